@@ -1,0 +1,114 @@
+// The central record of one conversion run and the event interface between
+// the document walk and the output engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/fspa.h"
+#include "model/annotations.h"
+#include "model/chp.h"
+#include "model/clx.h"
+#include "model/dop.h"
+#include "model/ffn.h"
+#include "model/fib.h"
+#include "model/lists.h"
+#include "model/pap.h"
+#include "model/sep.h"
+#include "model/stylesheet.h"
+#include "model/sttbf.h"
+#include "storage/support.h"
+
+// Version codes of ozQuerySupported.
+enum {
+    FORMAT_WORD2 = 1,
+    FORMAT_WORD5 = 4,
+    FORMAT_WORD6 = 5,
+    FORMAT_WORD7 = 6,
+    FORMAT_WORD8 = 7,
+    FORMAT_ENCRYPTED = 0x8000,
+};
+
+// Event tags handed to the element and document callbacks.
+enum {
+    TagDocBegin = 0,
+    TagDocEnd = 1,
+    TagSectionBegin = 2,
+    TagSectionEnd = 3,
+    TagParaBegin = 4,
+    TagParaEnd = 5,
+    TagCharPropBegin = 6,
+    TagCharPropEnd = 7,
+    TagCommentBegin = 8,
+    TagCommentEnd = 9,
+};
+
+struct ozParseState {
+    void* handlerData = nullptr;
+    ozStream* mainStream = nullptr;
+    ozStream* tableStream = nullptr;
+    ozStream* dataStream = nullptr;
+    ozStream* summaryStream = nullptr;
+    FIB fib;
+    DOP dop;
+    STTBF assocStrings;
+    STTBF bookmarkNames;
+    std::vector<LFO> lfos;
+    std::vector<LFOLVL> lfoLevels;
+    std::vector<LVL> lfoLevelLvls;
+    uint32_t lfoCount = 0;
+    uint32_t lfoLevelCount = 0;
+    std::vector<LST> lsts;
+    uint16_t lstCount = 0;
+    CLX clx;
+    FFN_STTBF fonts;
+    STSH stsh;
+    std::vector<LVL> listLevels;           // 9 per LFO
+    std::vector<int32_t> listNumbers;      // 9 per LFO, -1 = not started
+    std::vector<uint8_t> listNumberFormats;  // 9 per LFO, 0xFF = unset
+    ozStream* table0Stream = nullptr;
+    ozStream* table1Stream = nullptr;
+    uint16_t password[17] = {};
+    uint8_t tableAnalysed = 0;
+    std::vector<int16_t> cellEdges;
+    uint32_t cellEdgeCount = 0;
+    std::vector<std::vector<int16_t>> rowSpans;
+    uint16_t tableRowCount = 0;
+    uint8_t cellEnded = 0;
+    uint32_t currentCp = 0;
+    PAP nextPap;
+    std::vector<FSPA> fspas;
+    std::vector<uint32_t> fspaCps;
+    uint32_t nooffspa = 0;
+    std::vector<FDOA> fdoas;
+    std::vector<uint32_t> fdoaCps;
+    uint32_t nooffdoa = 0;
+    int fieldDepth = 0;
+    int fieldSeparatorSeen = 0;
+    const char* fileName = nullptr;
+    const char* outputDir = nullptr;
+};
+
+using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
+using SpecialCharHandler = int (*)(ozParseState* ps, uint16_t ch, CHP* chp);
+using ElementHandler = int (*)(ozParseState* ps, int tag, void* record, int changed);
+using DocumentHandler = int (*)(ozParseState* ps, int tag);
+
+void ozSetCharHandler(CharHandler h);
+void ozSetSpecialCharHandler(SpecialCharHandler h);
+void ozSetElementHandler(ElementHandler h);
+void ozSetDocumentHandler(DocumentHandler h);
+CharHandler ozGetCharHandler();
+
+int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
+int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);
+int ozHandleDocument(ozParseState* ps, int tag);
+
+// Opening and the walk.
+int ozInitParser(ozParseState* ps, const char* path);
+void ozSetPassword(const char* password, ozParseState* ps);
+const char* ozReason(int index);
+int ozHtml(ozParseState* ps);
+int ozDecodeSimple(ozParseState* ps, int subdocument);
+int ozDecodeComplex(ozParseState* ps);

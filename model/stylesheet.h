@@ -1,0 +1,3 @@
+#pragma once
+// Filled in by the subsystem that reads these records.
+struct STSH {};

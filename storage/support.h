@@ -1,0 +1,73 @@
+// Byte streams over a plain file, a compound-file stream or a memory buffer,
+// all registered so that one call at the end of the run closes them, and the
+// little-endian readers on top of them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "storage/bytecursor.h"
+
+enum { CFB_STREAM = 0, FILE_STREAM = 1, MEMORY_STREAM = 2 };
+
+// What a stream reads from. Every kind delivers the bytes that exist and
+// leaves the rest to the caller's zero fill, so a read across the end gives
+// the same value whatever the kind.
+struct ozStreamSource {
+    virtual ~ozStreamSource() = default;
+    virtual size_t read(uint8_t* dst, size_t n) = 0;     // bytes delivered
+    virtual int seek(uint64_t pos) = 0;                  // 0, or -1 outside the stream
+    virtual uint64_t tell() const = 0;
+    virtual uint64_t size() const = 0;
+    virtual int close() { return 0; }
+};
+
+struct ozStream {
+    int kind = FILE_STREAM;
+    std::unique_ptr<ozStreamSource> handle;
+};
+
+int ozStream_create(ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle);
+int ozStream_FILE_create(ozStream** out, FILE* file);            // takes ownership of the file
+int ozStream_memory_create(ozStream** out, std::vector<uint8_t> bytes);
+int ozStream_close(ozStream* s);
+// Closes every registered stream, newest first.
+void ozStream_closeAll();
+// Number of streams still registered (for tests and the end-of-run check).
+size_t ozStream_registered();
+
+void ozStream_rewind(ozStream* s);
+int ozStream_goto(ozStream* s, uint32_t pos);
+int ozStream_offset(ozStream* s, int32_t offset);
+int ozStream_offset_from_end(ozStream* s, int32_t offset);
+uint32_t ozStream_tell(ozStream* s);
+uint64_t ozStream_size(ozStream* s);
+
+uint8_t read_8ubit(ozStream* s);
+uint16_t read_16ubit(ozStream* s);
+uint32_t read_32ubit(ozStream* s);
+// Copies size*count bytes; what the stream cannot deliver is zero-filled.
+// Returns the number of whole items delivered.
+size_t ozStream_read(void* dst, size_t size, size_t count, ozStream* s);
+
+// Memory readers for bytes the caller has already bounded.
+uint8_t sread_8ubit(const uint8_t* p);
+uint16_t sread_16ubit(const uint8_t* p);
+uint32_t sread_32ubit(const uint8_t* p);
+
+// From the stream when one is given, else from the cursor: lets one record
+// reader serve a record in a stream and the same record inside a buffer.
+uint8_t dread_8ubit(ozStream* s, oz::ByteCursor& c);
+uint16_t dread_16ubit(ozStream* s, oz::ByteCursor& c);
+uint32_t dread_32ubit(ozStream* s, oz::ByteCursor& c);
+
+namespace oz {
+// Reads the table at (fc, lcb) of a stream into `out`. A table that does not
+// lie wholly inside the stream is refused: `out` is empty, one warning names
+// `what`, and the result is false. lcb 0 gives an empty table silently.
+bool readTable(ozStream* s, uint64_t fc, uint64_t lcb, std::vector<uint8_t>& out, const char* what);
+// The whole stream's bytes (from position 0); the position is left at the end.
+std::vector<uint8_t> readAll(ozStream* s);
+}  // namespace oz

@@ -1,0 +1,92 @@
+// Every PLCF is read by one checked rule.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/plcf.h"
+
+namespace {
+
+struct Rec {
+    uint16_t a = 0;
+    bool overrun = false;
+};
+
+void readRec(Rec& r, oz::ByteCursor& c) {
+    r.a = c.u16();
+    c.skip(1);
+    r.overrun = c.overrun();
+}
+
+std::vector<uint8_t> le32(std::initializer_list<uint32_t> vals) {
+    std::vector<uint8_t> out;
+    for (uint32_t v : vals)
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return out;
+}
+
+TEST(Plcf, CountsAndRecords) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t count;
+        std::vector<uint32_t> cps;
+    };
+    std::vector<uint8_t> exact = le32({0, 10, 20});
+    for (uint8_t b : {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}) exact.push_back(b);
+    std::vector<uint8_t> extra = exact;
+    extra.insert(extra.end(), {9, 9, 9, 9, 9});
+    std::vector<uint8_t> descending = le32({0, 10, 5, 20});
+    descending.resize(descending.size() + 9, 0);
+    const Case cases[] = {
+        {"empty", {}, 0, {}},
+        {"lcb 2 is no table", {1, 2}, 0, {}},
+        {"lcb 4 is one position and no record", le32({7}), 0, {7}},
+        {"exact table", exact, 2, {0, 10, 20}},
+        {"trailing bytes are not a record", extra, 2, {0, 10, 20}},
+        {"descending positions end the table", descending, 1, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Rec> recs;
+        std::vector<uint32_t> cps;
+        uint32_t count = 99;
+        EXPECT_EQ(oz::parsePLCF(c.bytes, 3, recs, cps, count, readRec, "test"), 0);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(recs.size(), c.count);
+        EXPECT_EQ(cps, c.cps);
+    }
+}
+
+TEST(Plcf, RecordsAreReadFromTheirOwnBytes) {
+    std::vector<uint8_t> bytes = le32({0, 10, 20});
+    for (uint8_t b : {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}) bytes.push_back(b);
+    std::vector<Rec> recs;
+    std::vector<uint32_t> cps;
+    uint32_t count = 0;
+    oz::parsePLCF(bytes, 3, recs, cps, count, readRec, "test");
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].a, 0x2211);
+    EXPECT_EQ(recs[1].a, 0x5544);
+    EXPECT_FALSE(recs[1].overrun);
+}
+
+TEST(Plcf, TableOutsideItsStreamIsEmpty) {
+    std::vector<uint8_t> bytes = le32({0, 10});
+    bytes.resize(bytes.size() + 3, 0);
+    ozStream* s = nullptr;
+    ozStream_memory_create(&s, bytes);
+    std::vector<Rec> recs;
+    std::vector<uint32_t> cps;
+    uint32_t count = 0;
+    oz::readPLCF(s, 0, static_cast<uint32_t>(bytes.size()), 3, recs, cps, count, readRec, "test");
+    EXPECT_EQ(count, 1u);
+    oz::readPLCF(s, 4, static_cast<uint32_t>(bytes.size()), 3, recs, cps, count, readRec, "test");
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(cps.empty());
+    oz::readPLCF(s, 0xFFFFFFF0u, 0x20, 3, recs, cps, count, readRec, "test");
+    EXPECT_EQ(count, 0u);
+    ozStream_closeAll();
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and installs Ozrune, then converts the sample document to sample.html.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOZ_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+cmake --install build >/dev/null
+build/Ozrune tests/fixtures/sample.doc > sample.html
+echo "Converted tests/fixtures/sample.doc to sample.html" >&2

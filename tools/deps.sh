@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ozrune needs, only those that are missing.
+# Usage: tools/deps.sh [--test]   (--test adds what the test suite needs)
+set -euo pipefail
+pkgs=(cmake make g++ libexpat1-dev pkg-config)
+if [[ "${1:-}" == "--test" ]]; then
+  pkgs+=(libgtest-dev python3 python3-olefile tidy clang libclang-rt-14-dev)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds Ozrune twice (release, and with the address and undefined-behaviour
+# sanitizers) and runs the whole test suite in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh --test
+jobs=$(nproc)
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for kind in release asan; do
+  dir=build-ci-$kind
+  flags=(-DCMAKE_BUILD_TYPE=Release)
+  [[ $kind == asan ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZ_SANITIZE=ON)
+  echo "== $kind build" >&2
+  cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs" >/dev/null
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 900
+done
