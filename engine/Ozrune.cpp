@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         if (c == -1) break;
         switch (c) {
             case 'c': oz::charset = optarg; oz::charsetGiven = true; break;
-            case 'x': oz::config = optarg; break;
+            case 'x': oz::config = optarg; oz::configGiven = true; break;
             case 'p': opts.password = optarg; break;
             case 'd': opts.outputDir = optarg; break;
             default: usage();

@@ -1,18 +1,106 @@
 #include "engine/cli.h"
 
+#include "crypto/decrypt95.h"
+#include "crypto/decrypt97.h"
+#include "engine/callbacks.h"
+#include "engine/chars.h"
+#include "engine/text.h"
+#include "model/fib.h"
+#include "model/oz.h"
 #include "storage/error.h"
+#include "storage/ole.h"
 
 namespace oz {
 
 std::string config = "ozHtml.xml";
 std::string charset;
 bool charsetGiven = false;
+bool configGiven = false;
+
+namespace {
+
+// Decrypts an encrypted document in place. Returns 0 to go on, -1 after
+// the failure has been reported.
+int decrypt(ozParseState& ps, int version, char* password) {
+    if (!password) {
+        fprintf(stderr, "Password required, this is an encrypted document\n");
+        return -1;
+    }
+    ozSetPassword(password, &ps);
+    int r = version == FORMAT_WORD8 ? ozDecrypt97(&ps) : ozDecrypt95(&ps);
+    // The stored copy of the password has served its purpose.
+    for (auto& unit : ps.password) unit = 0;
+    switch (r) {
+        case OZ_DECRYPT_DONE:
+            return 0;
+        case OZ_DECRYPT_BAD_PASSWORD:
+            ozError(("Incorrect Password\n"));
+            return -1;
+        default:
+            // The decryptor has said why (an encryption it cannot undo, or a damaged document).
+            return -1;
+    }
+}
+
+}  // namespace
 
 int convertDocument(const RunOptions& opts) {
-    (void)opts;
-    // The document model is not wired in yet: refuse honestly.
-    ozError(("startup error\n"));
-    return -1;
+    if (charsetGiven && !isKnownOutputCharset(charset.c_str())) {
+        fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", charset.c_str(),
+                knownOutputCharsetsText());
+        return -1;
+    }
+
+    ozParseState ps;
+    int ret = ozInitParser(&ps, opts.fileName);
+    ps.fileName = opts.fileName;
+    ps.outputDir = opts.outputDir;
+
+    if (ret & FORMAT_ENCRYPTED) {
+        int version = ret & 0x7FFF;
+        if (version == FORMAT_WORD8 || version == FORMAT_WORD6 || version == FORMAT_WORD7) {
+            if (decrypt(ps, version, opts.password) != 0) {
+                ozOLEFree();
+                return -1;
+            }
+            ret = 0;
+        }
+    }
+    if (ret != 0) {
+        ozError(("startup error\n"));
+        ozOLEFree();
+        return -1;
+    }
+    setTextVersion(ozQuerySupported(&ps.fib, nullptr) & 0x7FFF);
+
+    ozSetElementHandler(myelehandler);
+    ozSetDocumentHandler(mydochandler);
+    ozSetCharHandler(myCharProc);
+    ozSetSpecialCharHandler(mySpecCharProc);
+
+    StateData sd;
+    ozInitStateData(&sd);
+    // The default name falls back to the installed file quietly; a name the
+    // user gave is reported when it has to be replaced.
+    sd.configFile = ozOpenConfig(configGiven ? config.c_str() : nullptr);
+    if (!sd.configFile) {
+        ozError(("config file not found\n"));
+        ozReleaseStateData(&sd);
+        ozOLEFree();
+        return -1;
+    }
+    ExpandData ed;
+    int r = ozParseConfig(&sd);
+    if (r == 0) {
+        ed.configuration = &sd;
+        ps.handlerData = &ed;
+        r = ozHtml(&ps);
+        flushCharOutput();
+        fflush(stdout);
+    }
+    ozReleaseStateData(&sd);
+    ozOLEFree();
+    return r == 0 ? 0 : -1;
 }
 
 }  // namespace oz

@@ -9,6 +9,7 @@ namespace oz {
 extern std::string config;   // configuration file name as given ("ozHtml.xml" by default)
 extern std::string charset;  // output character set; empty until given or guessed
 extern bool charsetGiven;    // --charset was on the command line
+extern bool configGiven;     // --config was on the command line
 
 struct RunOptions {
     char* password = nullptr;

@@ -1,3 +1,150 @@
+// Annotation references (ATRD), their bookmark starts and ends (BKF, BKL),
+// section descriptors (SED), text-box break descriptors (BKD) and text-box
+// story descriptors (FTXBXS): the per-document PLCF tables of the table
+// stream that the walk reads once at its start, and the lookup of the next
+// comment's character range.
 #pragma once
-// Filled in by the subsystem that reads these records.
-struct ATRD {};
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/bytecursor.h"
+#include "storage/support.h"
+
+struct STTBF;
+
+// One annotation reference (30 bytes in the file).
+struct ATRD {
+    // Element 0 is the number of initials; up to 9 UTF-16 initials follow.
+    std::array<uint16_t, 10> xstUsrInitl{};
+    int16_t ibst = 0;  // author: index into the annotation owners' names
+    uint16_t ak = 0;
+    uint16_t grfbmc = 0;
+    int32_t lTagBkmk = -1;  // tag of the annotation's bookmark; -1 = none
+};
+constexpr size_t cbATRD = 30;
+
+// Start of a bookmark (4 bytes).
+struct BKF {
+    int16_t ibkl = 0;  // index of the matching BKL
+    uint16_t itcFirst : 7 = 0;
+    uint16_t fPub : 1 = 0;
+    uint16_t itcLim : 7 = 0;
+    uint16_t fCol : 1 = 0;
+};
+constexpr size_t cbBKF = 4;
+
+// End of a bookmark (2 bytes). Bookmark-end tables in files hold positions
+// only, so the records of a table read by ozGetBKL_PLCF keep this default.
+struct BKL {
+    int16_t ibkf = 0;
+};
+constexpr size_t cbBKL = 2;
+
+// Section descriptor (12 bytes).
+struct SED {
+    int16_t fn = 0;
+    uint32_t fcSepx = 0xFFFFFFFF;  // the section's SEPX in the main stream; 0xFFFFFFFF = none
+    int16_t fnMpr = 0;
+    uint32_t fcMpr = 0;
+};
+constexpr size_t cbSED = 12;
+constexpr uint32_t fcSepxNone = 0xFFFFFFFF;
+
+// Text-box break descriptor (6 bytes).
+struct BKD {
+    int16_t ipgd = 0;
+    int16_t dcpDepend = 0;
+    uint16_t icol : 8 = 0;
+    uint16_t fTableBreak : 1 = 0;
+    uint16_t fColumnBreak : 1 = 0;
+    uint16_t fMarked : 1 = 0;
+    uint16_t fUnk : 1 = 0;
+    uint16_t fTextOverflow : 1 = 0;
+    uint16_t fSpare : 3 = 0;  // kept as read
+};
+constexpr size_t cbBKD = 6;
+
+// Text-box story descriptor (22 bytes).
+struct FTXBXS {
+    int32_t cTxbx = 0;  // iNextReuse when the story is reusable
+    int32_t cReusable = 0;
+    int16_t fReusable = 0;
+    uint32_t reserved = 0;
+    int32_t lid = 0;
+    int32_t txidUndo = 0;
+};
+constexpr size_t cbFTXBXS = 22;
+
+// Record readers: exactly one record from the cursor, or from the stream's
+// current position (bytes past the stream's end read as zeros).
+void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur);
+void ozGetATRD(ATRD& a, ozStream* s);
+void ozInitBKF(BKF& b);
+void ozGetBKF_internal(BKF& b, oz::ByteCursor& cur);
+void ozGetBKF(BKF& b, ozStream* s);
+void ozGetBKL_internal(BKL& b, oz::ByteCursor& cur);
+void ozGetBKL(BKL& b, ozStream* s);
+void ozGetSED_internal(SED& s, oz::ByteCursor& cur);
+void ozGetSED(SED& sed, ozStream* s);
+void ozGetBKD_internal(BKD& b, oz::ByteCursor& cur);
+void ozGetBKD(BKD& b, ozStream* s);
+void ozGetFTXBXS_internal(FTXBXS& f, oz::ByteCursor& cur);
+// Reads one record and lists it (ozListFTXBXS).
+void ozGetFTXBXS(FTXBXS& f, ozStream* s);
+// The six fields, one diagnostic line each.
+void ozListFTXBXS(const FTXBXS& f);
+
+// The tables at (fc, lcb) of the table stream, read by the checked PLCF rule
+// (model/plcf.h): a table outside its stream is empty with one warning.
+// `count` receives the number of records; `cps` holds count + 1 positions.
+// 0 always (nothing here can fail short of memory).
+int ozGetATRD_PLCF(std::vector<ATRD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                   ozStream* s);
+int ozGetBKF_PLCF(std::vector<BKF>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s);
+// Positions only: count = (lcb - 4) / 4 (see BKL).
+int ozGetBKL_PLCF(std::vector<BKL>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s);
+int ozGetSED_PLCF(std::vector<SED>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s);
+// Also prints "bkd cp is %d" per position and "bkd id is %x" per record.
+int ozGetBKD_PLCF(std::vector<BKD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s);
+// Also lists every record (ozListFTXBXS).
+int ozGetFTXBXS_PLCF(std::vector<FTXBXS>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
+                     uint32_t lcb, ozStream* s);
+
+// The "no further annotation" value of a comment end.
+constexpr uint32_t cpNoMoreComments = 0xFFFFFFFE;
+
+// The next comment's range for the walk. Annotations are taken strictly in
+// table order: `*next` (0 before the first call) is the index of the one to
+// hand out, and moves past it, so two comments that touch, or one at CP 0,
+// are never skipped.
+//
+// The range is [BKF j's CP, CP of the BKL that BKF j names) when the
+// annotation's lTagBkmk is the tag of string j of `atnbkmk` (bytes 2 to 5 of
+// its extra data); otherwise, and whenever that bookmark cannot be used
+// (index outside the BKF or BKL table, extra data under 6 bytes, an end not
+// after the start), the one character at the reference CP.
+//
+// The walk keeps one comment open at a time and asks at `cp` only once the
+// previous comment has ended, so a range that starts before `cp` (a comment
+// inside or overlapping the previous one) is made to start at `cp`, and one
+// that also ends by then becomes the one character at `cp`. Every comment
+// handed out therefore has cpFirst >= cp and cpLim > cpFirst.
+//
+// No annotation left: *cpLim := cpNoMoreComments, *cpFirst unchanged, result null.
+ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, std::vector<ATRD>& atrds,
+                         const std::vector<uint32_t>& atrdCps, uint32_t atrdCount, const STTBF* atnbkmk,
+                         const std::vector<BKF>& bkfs, const std::vector<uint32_t>& bkfCps, uint32_t bkfCount,
+                         const std::vector<BKL>& bkls, const std::vector<uint32_t>& bklCps, uint32_t bklCount);
+
+namespace oz {
+// The author's initials: at most the 9 units the record holds, however many
+// its count claims.
+std::u16string atrdInitials(const ATRD& a);
+}  // namespace oz

@@ -93,7 +93,9 @@ struct CHP {
 // merged grpprl of a character style (then `istd` is that style's index).
 struct CHPX {
     uint16_t istd = 0;
-    uint8_t cbGrpprl = 0;  // what the page stores; grpprl.size() is the real length
+    // Always grpprl.size(). A page stores the length in one byte, but a merged
+    // style grpprl may be longer and is kept whole.
+    uint32_t cbGrpprl = 0;
     std::vector<uint8_t> grpprl;
 };
 
@@ -115,13 +117,17 @@ void ozAddCHPXFromBucket(CHP* chp, std::span<const uint8_t> grpprl, const STSH* 
 void ozAddCHPXFromBucket6(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh);
 void ozAddCHPXFromBucket(CHP* chp, const UPXF* upxf, const STSH* stsh);
 void ozAddCHPXFromBucket6(CHP* chp, const UPXF* upxf, const STSH* stsh);
+// Applies a character style's merged grpprl (two-byte codes, operands in the
+// form of the sheet's version), then chp->istd := chpx->istd.
 void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh);
 
-// Assembly of one run from its exception bytes (the core of ozAssembleSimpleCHP).
-// chp->istd holds the paragraph's style on entry. Returns 1 when the
-// exception has a grpprl.
-int ozAssembleCHPFromExceptionBytes(int version, CHP* chp, std::span<const uint8_t> grpprl,
-                                    const STSH* stsh);
+// Fills the CHP of the run that ends at fcEnd; chp->istd holds the
+// paragraph's style on entry and again on return. Returns 1 when the run's
+// exception has a grpprl. A page without runs gives the style's properties.
+int ozAssembleSimpleCHP(int version, CHP* chp, uint32_t fcEnd, const CHPX_FKP* page, const STSH* stsh);
+// The core of the assembly over one exception of a page (none: the style's
+// properties alone).
+int ozAssembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh);
 
 void ozInitCHPX(CHPX* chpx);
 // Reads one CHPX at `pos` of a disk page (bounded by the page's bytes).
@@ -131,8 +137,10 @@ void ozReleaseCHPX(CHPX* chpx);
 void ozInitCHPXFromIstd(CHPX* chpx, uint16_t istd, const STSH* stsh);
 // The style's own sprm replaces the base's one of the same code; the result
 // is ordered by code.
-void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf);
-// Rewrites a Word 6 character grpprl with two-byte codes.
+// `version` decides the operand forms (7 Word 97, else Word 6); the codes
+// are two-byte in both.
+void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version = 7);
+// Rewrites a Word 6 character grpprl with two-byte codes; operands unchanged.
 void ozUpdateCHPXBucket(UPXF* upxf);
 int ozCompLT(const void* a, const void* b);
 int ozCompEQ(const void* a, const void* b);

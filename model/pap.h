@@ -13,6 +13,7 @@
 
 struct STSH;
 struct UPXF;
+struct PAPX_FKP;
 
 // The Word 97 paragraph property record, reserved fields left out. Default
 // member initialisers give the same record as ozInitPAP.
@@ -108,9 +109,12 @@ void ozAddPAPXFromBucket6(PAP* pap, uint16_t istd, std::span<const uint8_t> grpp
 void ozAddPAPXFromBucket(PAP* pap, const UPXF* upxf, const STSH* stsh, ozStream* data);
 void ozAddPAPXFromBucket6(PAP* pap, const UPXF* upxf, const STSH* stsh);
 
-// Assembly of one paragraph from its exception (the core of
-// ozAssembleSimplePAP, without the page lookup and the PHE). Returns 1 when
-// the exception has a grpprl (cb > 2).
+// Fills the PAP of the paragraph that ends at fcEnd from its page: the style
+// start, the page's exception, the paragraph height. Returns 1 when the
+// exception has a grpprl (cb > 2). A page without runs gives the defaults.
+int ozAssembleSimplePAP(int version, PAP* pap, uint32_t fcEnd, const PAPX_FKP* page, const STSH* stsh,
+                        ozStream* data);
+// The core of the assembly over one exception of a page (none: the defaults).
 int ozAssemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data);
 
 void ozInitPAPX(PAPX* papx);

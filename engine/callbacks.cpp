@@ -1,0 +1,202 @@
+#include "engine/callbacks.h"
+
+#include "engine/cli.h"
+#include "engine/entities.h"
+
+namespace {
+
+ExpandData* expandDataOf(ozParseState* ps) { return ps ? static_cast<ExpandData*>(ps->handlerData) : nullptr; }
+
+// What every event does first: the expansion sees the parse state's current
+// tables, and the output character set is settled (guessed once per run
+// when none was given).
+void refresh(ozParseState* ps, ExpandData* ed) {
+    ed->assocStrings = &ps->assocStrings;
+    if (!oz::charsetGiven && oz::charset.empty()) oz::charset = ozAutoCharset(ps);
+    ed->charset = oz::charset;
+}
+
+// Prints slot k of template t: expanded, then written as it stands.
+void printTemplate(ExpandData* ed, int t, int k) {
+    if (!ed->configuration) return;
+    const SlotText* slot = ed->configuration->slot(t, k);
+    if (!slot) return;
+    ozExpandSlot(ed, *slot);
+    ozFlushOutput(ed);
+}
+
+// A paragraph begin or end right after a cell mark is printed as if the
+// paragraph were in no list; the walk's PAP gets its list back afterwards.
+template <class Print>
+void withCellRule(ozParseState* ps, PAP* pap, Print print) {
+    if (ps->cellEnded && pap) {
+        int16_t ilfo = pap->ilfo;
+        pap->ilfo = 0;
+        print();
+        pap->ilfo = ilfo;
+    } else {
+        print();
+    }
+}
+
+}  // namespace
+
+int myelehandler(ozParseState* ps, int tag, void* props, int /*dirty*/) {
+    ExpandData* ed = expandDataOf(ps);
+    if (!ed) return 0;
+    refresh(ps, ed);
+    ed->nextPap = &ps->nextPap;
+    // The walk tells the record's kind by the tag.
+    switch (tag) {
+        case TagSectionBegin:
+        case TagSectionEnd:
+            ed->record = props ? ExpandRecord(static_cast<SEP*>(props)) : ExpandRecord();
+            break;
+        case TagParaBegin:
+        case TagParaEnd:
+            ed->record = props ? ExpandRecord(static_cast<PAP*>(props)) : ExpandRecord();
+            break;
+        case TagCharPropBegin:
+        case TagCharPropEnd:
+            ed->record = props ? ExpandRecord(static_cast<CHP*>(props)) : ExpandRecord();
+            break;
+        case TagCommentBegin:
+        case TagCommentEnd:
+            ed->record = props ? ExpandRecord(static_cast<ATRD*>(props)) : ExpandRecord();
+            break;
+        default:
+            ed->record = ExpandRecord();
+            break;
+    }
+    PAP* pap = ozRecordAs<PAP>(ed);
+    switch (tag) {
+        case TagSectionBegin: ozBeginSection(ed); break;
+        case TagSectionEnd: ozEndSection(ed); break;
+        case TagParaBegin:
+            withCellRule(ps, pap, [&] {
+                ed->ppap = pap;
+                ozBeginPara(ed);
+            });
+            break;
+        case TagParaEnd:
+            withCellRule(ps, pap, [&] {
+                ozEndCharProp(ed);
+                ozEndPara(ed);
+            });
+            if (pap) ozCopyPAP(&ed->lastPap, pap);
+            break;
+        case TagCharPropBegin: ozBeginCharProp(ed, ed->ppap); break;
+        case TagCharPropEnd: ozEndCharProp(ed); break;
+        case TagCommentBegin: ozBeginComment(ed); break;
+        case TagCommentEnd: ozEndComment(ed); break;
+        default: break;
+    }
+    return 0;
+}
+
+int mydochandler(ozParseState* ps, int tag) {
+    ExpandData* ed = expandDataOf(ps);
+    if (!ed) return 0;
+    refresh(ps, ed);
+    if (!ed->started) {
+        ed->started = true;
+        ed->fileName = ps->fileName ? ps->fileName : "";
+        ed->cellIndex = 0;
+        ed->rowIndex = 0;
+        ed->sectionProps = nullptr;
+        ozInitPAP(&ed->lastPap);
+        ed->nextPap = nullptr;
+        ed->parseState = ps;
+        // Everything a template may read is set before the entity template
+        // is expanded.
+        ozSetEntityConverter(ed);
+    }
+    if (tag == TagDocBegin)
+        ozBeginDocument(ed);
+    else if (tag == TagDocEnd)
+        ozEndDocument(ed);
+    return 0;
+}
+
+void ozSetEntityConverter(ExpandData* ed) {
+    if (!ed || !ed->configuration) return;
+    const SlotText* slot = ed->configuration->slot(TT_CHARENTITY, 0);
+    if (!slot) return;
+    // The word is read, not printed: the output in progress stays apart.
+    std::string saved = std::move(ed->output);
+    ozExpandSlot(ed, *slot);
+    std::string word = std::move(ed->output);
+    ed->output = std::move(saved);
+    ed->outputLength = static_cast<int>(ed->output.size());
+    if (!word.empty()) oz::setEntityConverterByName(word.c_str());
+}
+
+void ozBeginDocument(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_DOCUMENT, 0);
+}
+
+void ozEndDocument(ExpandData* ed) {
+    if (!ed) return;
+    // The paragraph end template once more, for a paragraph in no list and
+    // no table, then the document end.
+    PAP pap;
+    ozInitPAP(&pap);
+    ed->record = &pap;
+    ozEndPara(ed);
+    printTemplate(ed, TT_DOCUMENT, 1);
+    // The fresh PAP dies with this call; nothing may keep pointing at it.
+    ed->record = ExpandRecord();
+}
+
+void ozBeginSection(ExpandData* ed) {
+    if (!ed) return;
+    ed->sectionProps = ozRecordAs<SEP>(ed);
+    printTemplate(ed, TT_SECTION, 0);
+}
+
+void ozEndSection(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_SECTION, 1);
+}
+
+void ozBeginPara(ExpandData* ed) {
+    if (!ed) return;
+    if (ozIsEmptyPara(ozRecordAs<PAP>(ed), ed, 1)) return;
+    printTemplate(ed, TT_PARAGRAPH, 0);
+}
+
+void ozEndPara(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_PARAGRAPH, 1);
+}
+
+void ozBeginCharProp(ExpandData* ed, PAP* pap) {
+    if (!ed) return;
+    if (ozIsEmptyPara(pap, ed, 0)) return;
+    printTemplate(ed, TT_CHARACTER, 0);
+}
+
+void ozEndCharProp(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_CHARACTER, 1);
+}
+
+void ozBeginComment(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_COMMENT, 0);
+}
+
+void ozEndComment(ExpandData* ed) {
+    if (ed) printTemplate(ed, TT_COMMENT, 1);
+}
+
+int ozIsEmptyPara(const PAP* pap, ExpandData* ed, int advance) {
+    if (!pap) return 0;
+    if (pap->fTtp == 1) return 1;
+    if (pap->fInTable != 1 || !ed || !ed->parseState || !ed->configuration) return 0;
+    const ozParseState* ps = ed->parseState;
+    if (ps->rowSpans.empty() || !ed->configuration->slot(TT_TABLEOVERRIDES, 5)) return 0;
+    if (ed->rowIndex < 0 || ed->cellIndex < 0) return 0;
+    size_t row = static_cast<size_t>(ed->rowIndex);
+    size_t cell = static_cast<size_t>(ed->cellIndex);
+    if (row >= ps->tableRowCount || row >= ps->rowSpans.size() || cell >= ps->rowSpans[row].size()) return 0;
+    if (ps->rowSpans[row][cell] != 0) return 0;
+    if (advance) ed->cellIndex += 1;
+    return 1;
+}

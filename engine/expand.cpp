@@ -1,0 +1,130 @@
+#include "engine/expand.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/text.h"
+#include "storage/error.h"
+
+const char oz_version[] = "oz ver 0.6.0";
+
+namespace {
+
+// Templates that expand each other ("just" inside a justification slot)
+// would otherwise recurse without end.
+constexpr int kMaxExpandDepth = 32;
+
+int replay(ExpandData* ed, const CompiledSlot& cs) {
+    for (const auto& op : cs.ops) {
+        if (op.token == 0) {
+            ed->output += op.text;
+            ed->outputLength = static_cast<int>(ed->output.size());
+        } else {
+            exstartElement(ed, op.token);
+        }
+    }
+    if (cs.failed) {
+        oz::reportConfigError(cs.error.c_str(), cs.errorLine);
+        return 1;
+    }
+    return 0;
+}
+
+const SlotText* configuredSlot(const ExpandData* ed, int t, int k) {
+    return ed->configuration ? ed->configuration->slot(t, k) : nullptr;
+}
+
+}  // namespace
+
+void ozInitExpandData(ExpandData* ed) {
+    ed->output.clear();
+    ed->outputLength = 0;
+}
+
+int ozExpand(ExpandData* ed, const char* text, int length) {
+    ozInitExpandData(ed);
+    if (!text || length <= 0) length = 0;
+    auto cs = ozCompileSlot(text ? text : "", static_cast<size_t>(length));
+    return replay(ed, *cs);
+}
+
+int ozExpandSlot(ExpandData* ed, const SlotText& slot) {
+    ozInitExpandData(ed);
+    return replay(ed, slot.compiled());
+}
+
+void EXPAND(ExpandData* ed, int t, int k) {
+    const SlotText* slot = configuredSlot(ed, t, k);
+    if (!slot) return;
+    if (ed->depth >= kMaxExpandDepth) {
+        if (!ed->depthWarned)
+            ozWarning("configuration: templates expand each other more than %d deep, the rest dropped\n",
+                      kMaxExpandDepth);
+        ed->depthWarned = true;
+        return;
+    }
+    ++ed->depth;
+    replay(ed, slot->compiled());  // after an error, the part before it stays
+    --ed->depth;
+    ed->outputLength = static_cast<int>(ed->output.size());
+}
+
+std::string ozExpandValue(ExpandData* ed, int t, int k) {
+    std::string saved = std::move(ed->output);
+    ed->output.clear();
+    ++ed->valueDepth;
+    EXPAND(ed, t, k);
+    --ed->valueDepth;
+    std::string value = std::move(ed->output);
+    ed->output = std::move(saved);
+    ed->outputLength = static_cast<int>(ed->output.size());
+    return value;
+}
+
+void ozAppendValue(ExpandData* ed, const char* value) {
+    if (!value) return;
+    ed->output += value;
+    ed->outputLength = static_cast<int>(ed->output.size());
+}
+
+void ozAppendFormat(ExpandData* ed, const char* fmt, ...) {
+    char buf[64];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    ozAppendValue(ed, buf);
+}
+
+void ozFlushOutput(ExpandData* ed) {
+    if (!ed->output.empty()) oz::outputBytes(ed->output.data(), ed->output.size());
+    ed->output.clear();
+    ed->outputLength = 0;
+}
+
+void exstartElement(ExpandData* ed, int token) {
+    switch (token) {
+        case TT_TITLE:
+            // A value expansion is read as a number, not printed: the title
+            // has no place in it.
+            if (ed->valueDepth > 0) return;
+            // Everything built so far, at every nesting level, goes out
+            // before the title, so the title lands where the template put it.
+            ozFlushOutput(ed);
+            ozPrintTitle(ed->parseState, ed->assocStrings);
+            break;
+        case TT_CHARSET:
+            ozAppendValue(ed, ed->charset.c_str());
+            break;
+        case TT_VERSION:
+            ozAppendValue(ed, oz_version);
+            break;
+        case TT_FILENAME:
+            ozAppendValue(ed, ed->fileName.c_str());
+            break;
+        default:
+            // Placeholders of paragraph, character, list and table
+            // properties are not produced yet: they expand to nothing.
+            break;
+    }
+}

@@ -1,0 +1,92 @@
+// Template expansion: a configured slot becomes output text, its literal
+// text copied and each placeholder replaced by a value from the current Word
+// record, the parse state or another configured slot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "engine/ozConfig.h"
+#include "model/oz.h"
+
+// The record of the current event. A placeholder reads the kind it needs and
+// expands to nothing when `record` holds another kind or none.
+using ExpandRecord = std::variant<std::monostate, SEP*, PAP*, CHP*, ATRD*, FSPA*, FDOA*>;
+
+// State that placeholders keep from one template use to the next (open
+// character properties, list nesting, table position). One set per run.
+struct ExpandStatics {
+    uint8_t bold = 0, italic = 0, strike = 0, outline = 0, smallcaps = 0, caps = 0, vanish = 0, shadow = 0,
+            lowercase = 0, emboss = 0, imprint = 0, dstrike = 0, delete_ = 0, added = 0, FldRMark = 0,
+            proprmark = 0, fontstr = 0;
+    int iss = 0, kul = 0, color = 0, animation = 0;
+    int ilfo = 0, ilvl = -1, lastid = 0;
+    uint8_t ulist = 0, olist = 0;
+    LVL lvl{};
+    LFO* retlfo = nullptr;
+    uint8_t table = 0, fintable = 0, lastcell = 0, txt = 0, fttp = 1;
+};
+
+struct ExpandData {
+    // The parse state's associated strings (the title is string 2),
+    // re-pointed at every event. Other parse-state fields are read through
+    // `parseState`, which always shows their current values.
+    STTBF* assocStrings = nullptr;
+    int cellIndex = 0;  // current cell in its row
+    int rowIndex = 0;   // current row in its table
+    ExpandRecord record;
+    std::string charset;  // output character set name
+    // The text built by the expansion in progress. Nested expansions append
+    // to it too, so everything leaves in the order it was built.
+    std::string output;
+    int outputLength = 0;
+    const StateData* configuration = nullptr;
+    SEP* sectionProps = nullptr;  // SEP of the last section begin
+    PAP* nextPap = nullptr;       // PAP of the paragraph after the current one
+    PAP lastPap{};                // copy of the PAP of the last ended paragraph
+    std::string fileName;         // the document's name as given
+    ozParseState* parseState = nullptr;
+
+    ExpandStatics statics;
+
+    // The callbacks' own state (one document per run).
+    bool started = false;  // the first document event has been seen
+    PAP* ppap = nullptr;   // PAP of the last paragraph begin
+
+    // Expansion bookkeeping.
+    int depth = 0;       // nesting of EXPAND
+    int valueDepth = 0;  // > 0 while a slot is expanded for its value
+    bool depthWarned = false;
+};
+
+// The program's version text, as the "version" placeholder gives it.
+extern const char oz_version[];
+
+// The record of `ed` when it is a T, else nullptr.
+template <class T>
+T* ozRecordAs(const ExpandData* ed) {
+    auto* p = std::get_if<T*>(&ed->record);
+    return p ? *p : nullptr;
+}
+
+void ozInitExpandData(ExpandData* ed);
+// Expands `length` bytes of slot text into ed->output (emptied first).
+// 0 on success, 1 when the text is not well-formed XML (reported; what came
+// before the error stays in the output).
+int ozExpand(ExpandData* ed, const char* text, int length);
+// The same for a configured slot, whose parsed form is reused.
+int ozExpandSlot(ExpandData* ed, const SlotText& slot);
+// Nested expansion of slot k of template t, appended to the output in
+// progress. Missing templates and slots append nothing.
+void EXPAND(ExpandData* ed, int t, int k);
+// Slot k of template t expanded on its own, for a placeholder that reads it
+// as a value (a number); the output in progress is left alone.
+std::string ozExpandValue(ExpandData* ed, int t, int k);
+// The action of one placeholder.
+void exstartElement(ExpandData* ed, int token);
+// Appends a value to the output; a null value appends nothing.
+void ozAppendValue(ExpandData* ed, const char* value);
+void ozAppendFormat(ExpandData* ed, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes the output built so far to standard output and empties it.
+void ozFlushOutput(ExpandData* ed);

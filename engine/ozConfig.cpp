@@ -1,0 +1,396 @@
+// Tag lookup and the configuration loader.
+#include "engine/ozConfig.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "storage/error.h"
+
+#ifndef OZ_CONFIG_DIR
+#define OZ_CONFIG_DIR "/usr/local/lib/oz"
+#endif
+
+// ---------------------------------------------------------------------------
+// The tag tree. Nodes live in one vector and refer to each other by index, so
+// freeing the tree is dropping the vector.
+
+namespace {
+
+struct TokenTreeNode {
+    signed char splitChar = 0;
+    int lo = -1;
+    int eq = -1;
+    int hi = -1;
+    int index = 0;
+};
+
+constexpr size_t kPoolNodes = 1000;
+
+std::vector<TokenTreeNode> tokenbuf;  // every node taken so far
+int tokenTreeRoot = -1;
+
+signed char fold(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    return static_cast<signed char>(c);
+}
+
+int newNode(signed char c) {
+    // Grow by whole pools, as the tree always has: two for the vocabulary.
+    if (tokenbuf.size() == tokenbuf.capacity()) tokenbuf.reserve(tokenbuf.capacity() + kPoolNodes);
+    TokenTreeNode n;
+    n.splitChar = c;
+    tokenbuf.push_back(n);
+    return static_cast<int>(tokenbuf.size() - 1);
+}
+
+}  // namespace
+
+void tokenTreeInit() {
+    tokenTreeFreeAll();
+    tokenTreeRecursiveInsert(1, kTokenCount - 1);
+}
+
+void tokenTreeRecursiveInsert(int a, int b) {
+    // Median first keeps the tree shallow; the recursion depth is log2(298).
+    if (b < a) return;
+    int m = (a + b) / 2;
+    tokenTreeInsert(m);
+    tokenTreeRecursiveInsert(m + 1, b);
+    tokenTreeRecursiveInsert(a, m - 1);
+}
+
+void tokenTreeInsert(int index) {
+    if (index <= 0 || index >= kTokenCount) return;
+    const char* s = s_Tokens[index].name;
+    // The reference to fill is kept as (node, link) rather than a pointer:
+    // taking a node may move the pool.
+    int parent = -1;
+    int TokenTreeNode::*link = nullptr;
+    auto ref = [&]() -> int& { return parent < 0 ? tokenTreeRoot : tokenbuf[parent].*link; };
+    signed char c = fold(*s);
+    for (;;) {
+        int at = ref();
+        if (at < 0) {
+            int n = newNode(c);
+            ref() = n;
+            if (c == 0) {
+                tokenbuf[n].index = index;
+                return;
+            }
+            parent = n;
+            link = &TokenTreeNode::eq;
+            c = fold(*++s);
+            continue;
+        }
+        const TokenTreeNode& node = tokenbuf[at];
+        parent = at;
+        if (c == node.splitChar) {
+            if (c == 0) return;  // already there
+            link = &TokenTreeNode::eq;
+            c = fold(*++s);
+        } else if (c < node.splitChar) {
+            link = &TokenTreeNode::lo;
+        } else {
+            link = &TokenTreeNode::hi;
+        }
+    }
+}
+
+int s_mapNameToToken(const char* name) {
+    if (!name) return 0;
+    int n = tokenTreeRoot;
+    const char* s = name;
+    signed char c = fold(*s);
+    while (n >= 0) {
+        const TokenTreeNode& node = tokenbuf[n];
+        if (c < node.splitChar) {
+            n = node.lo;
+        } else if (c == node.splitChar) {
+            if (*s == 0) return node.index;
+            n = node.eq;
+            c = fold(*++s);
+        } else {
+            n = node.hi;
+        }
+    }
+    return 0;
+}
+
+void tokenTreeFreeAll() {
+    std::vector<TokenTreeNode>().swap(tokenbuf);
+    tokenTreeRoot = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Reports.
+
+void oz::reportConfigError(const char* message, long line) {
+    ozError(("%s at line %d\n", message ? message : "", static_cast<int>(line)));
+}
+
+void oz::XmlParser::reportError() const {
+    reportConfigError(XML_ErrorString(XML_GetErrorCode(p_)), static_cast<long>(XML_GetCurrentLineNumber(p_)));
+}
+
+// ---------------------------------------------------------------------------
+// The loaded configuration.
+
+const SlotText* StateData::slot(int token, int k) const {
+    if (token < 0 || token >= kTokenCount) return nullptr;
+    const ElementTemplates& t = templates[token];
+    if (k < 0 || k >= t.slotCount || static_cast<size_t>(k) >= t.slots.size()) return nullptr;
+    const SlotText& s = t.slots[k];
+    return s.present ? &s : nullptr;
+}
+
+void ozInitStateData(StateData* sd) {
+    for (auto& t : sd->templates) t = ElementTemplates{};
+    sd->openElement = -1;
+    sd->openSlotElement = -1;
+    sd->openSlot = -1;
+    sd->openSlotLength = 0;
+    sd->configFile.reset();
+    sd->parser = nullptr;
+    sd->ignored.clear();
+}
+
+void ozReleaseStateData(StateData* sd) {
+    sd->configFile.reset();
+    for (auto& t : sd->templates) t = ElementTemplates{};
+}
+
+void ozListStateData(const StateData* sd) {
+    for (int t = 0; t < kTokenCount; ++t)
+        for (const SlotText& s : sd->templates[t].slots)
+            if (s.present) ozError(("listing->element %s\n", s.text.c_str()));
+}
+
+namespace {
+
+SlotText* openSlotText(StateData* sd) {
+    if (sd->openSlotElement < 0 || sd->openSlot < 0) return nullptr;
+    auto& t = sd->templates[sd->openSlotElement];
+    if (static_cast<size_t>(sd->openSlot) >= t.slots.size()) return nullptr;
+    return &t.slots[sd->openSlot];
+}
+
+void closeSlot(StateData* sd) {
+    sd->openSlotElement = -1;
+    sd->openSlot = -1;
+    sd->openSlotLength = 0;
+}
+
+void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
+    s.text.append(text, n);
+    s.parsed.reset();
+    sd->openSlotLength = static_cast<int>(s.text.size());
+}
+
+long currentLine(const StateData* sd) {
+    return sd->parser ? static_cast<long>(XML_GetCurrentLineNumber(sd->parser)) : 0;
+}
+
+}  // namespace
+
+void startElement(void* userData, const char* name, const char** /*atts*/) {
+    auto* sd = static_cast<StateData*>(userData);
+    int token = ozTokenOfName(name);
+    const TokenInfo& info = ozTokenInfo(token);
+    sd->ignored.push_back(false);
+    switch (info.role) {
+        case TokenRole::Container: {
+            ElementTemplates& t = sd->templates[token];
+            // A later definition wins. A slot of the replaced definition that
+            // is still open loses its text, as the old slots are gone.
+            if (sd->openSlotElement == token) closeSlot(sd);
+            t.slotCount = info.count;
+            t.slots.assign(static_cast<size_t>(info.count), SlotText{});
+            sd->openElement = token;
+            break;
+        }
+        case TokenRole::Slot: {
+            int k = info.count;
+            if (sd->openElement < 0) {
+                ozWarning("configuration: <%s> at line %ld is outside any container, ignored\n", name,
+                          currentLine(sd));
+                sd->ignored.back() = true;
+                break;
+            }
+            ElementTemplates& t = sd->templates[sd->openElement];
+            if (k >= t.slotCount) {
+                ozWarning("configuration: <%s> at line %ld names slot %d, but <%s> has %d, ignored\n", name,
+                          currentLine(sd), k, s_Tokens[sd->openElement].name, t.slotCount);
+                sd->ignored.back() = true;
+                break;
+            }
+            sd->openSlotElement = sd->openElement;
+            sd->openSlot = k;
+            SlotText& s = t.slots[k];
+            s.present = true;
+            appendToSlot(sd, s, "<begin>", 7);
+            break;
+        }
+        case TokenRole::Placeholder:
+            if (SlotText* s = openSlotText(sd)) appendToSlot(sd, *s, info.stored, std::strlen(info.stored));
+            break;
+        case TokenRole::None:
+            break;
+    }
+}
+
+void endElement(void* userData, const char* name) {
+    auto* sd = static_cast<StateData*>(userData);
+    bool wasIgnored = false;
+    if (!sd->ignored.empty()) {
+        wasIgnored = sd->ignored.back();
+        sd->ignored.pop_back();
+    }
+    if (wasIgnored) return;
+    int token = ozTokenOfName(name);
+    switch (ozTokenInfo(token).role) {
+        case TokenRole::Slot:
+            if (SlotText* s = openSlotText(sd)) appendToSlot(sd, *s, "</begin>", 8);
+            closeSlot(sd);
+            break;
+        case TokenRole::Container:
+            closeSlot(sd);
+            break;
+        case TokenRole::None:
+            if (token == TT_UNKNOWN || token == TT_HTMLGRAPHIC) closeSlot(sd);
+            break;
+        case TokenRole::Placeholder:
+            break;
+    }
+}
+
+void charData(void* userData, const char* text, int len) {
+    auto* sd = static_cast<StateData*>(userData);
+    if (len <= 0) return;
+    SlotText* s = openSlotText(sd);
+    if (!s) return;
+    // The slot is XML again: the four markup characters go back to their
+    // references so that the expansion's parser returns them as text.
+    std::string& out = s->text;
+    out.reserve(out.size() + static_cast<size_t>(len));
+    for (int i = 0; i < len; ++i) {
+        switch (text[i]) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += text[i];
+        }
+    }
+    s->parsed.reset();
+    sd->openSlotLength = static_cast<int>(out.size());
+}
+
+namespace {
+
+struct Compiler {
+    CompiledSlot* out;
+};
+
+void compileStart(void* userData, const char* name, const char** /*atts*/) {
+    auto* c = static_cast<Compiler*>(userData);
+    int token = ozTokenOfName(name);
+    // Only placeholders act; the wrapping "begin", containers, slot tags and
+    // unknown names do nothing when a slot is used.
+    if (ozTokenInfo(token).role == TokenRole::Placeholder) c->out->ops.push_back({token, {}});
+}
+
+void compileEnd(void*, const char*) {}
+
+void compileText(void* userData, const char* s, int len) {
+    auto* c = static_cast<Compiler*>(userData);
+    if (len <= 0) return;
+    auto& ops = c->out->ops;
+    if (ops.empty() || ops.back().token != 0) ops.push_back({0, {}});
+    ops.back().text.append(s, static_cast<size_t>(len));
+}
+
+}  // namespace
+
+std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length) {
+    auto cs = std::make_shared<CompiledSlot>();
+    Compiler c{cs.get()};
+    oz::XmlParser parser;
+    XML_SetUserData(parser.get(), &c);
+    XML_SetElementHandler(parser.get(), compileStart, compileEnd);
+    XML_SetCharacterDataHandler(parser.get(), compileText);
+    if (XML_Parse(parser.get(), text, static_cast<int>(length), 1) == XML_STATUS_ERROR) {
+        cs->failed = true;
+        cs->error = XML_ErrorString(XML_GetErrorCode(parser.get()));
+        cs->errorLine = static_cast<long>(XML_GetCurrentLineNumber(parser.get()));
+    }
+    return cs;
+}
+
+namespace {
+
+constexpr size_t kConfigBlock = 5120;
+
+// Feeds the blocks that `next` gives (fewer than a whole block ends the
+// input) through one parser.
+template <class Next>
+int parseBlocks(StateData* sd, Next next) {
+    oz::XmlParser parser;
+    XML_SetUserData(parser.get(), sd);
+    XML_SetElementHandler(parser.get(), startElement, endElement);
+    XML_SetCharacterDataHandler(parser.get(), charData);
+    sd->parser = parser.get();
+    sd->ignored.clear();
+    char buf[kConfigBlock];
+    int result = 0;
+    for (;;) {
+        size_t n = next(buf, kConfigBlock);
+        bool final = n < kConfigBlock;
+        if (XML_Parse(parser.get(), buf, static_cast<int>(n), final) == XML_STATUS_ERROR) {
+            parser.reportError();
+            result = 1;
+            break;
+        }
+        if (final) break;
+    }
+    sd->parser = nullptr;
+    sd->ignored.clear();
+    closeSlot(sd);
+    // Every slot is parsed now, while the tag tree is there; expansions
+    // then replay the parsed form.
+    if (result == 0)
+        for (const auto& t : sd->templates)
+            for (const SlotText& s : t.slots)
+                if (s.present) s.compiled();
+    return result;
+}
+
+}  // namespace
+
+int ozParseConfig(StateData* sd) {
+    if (!sd->configFile) {
+        ozError(("no configuration file open\n"));
+        exit(-1);
+    }
+    FILE* f = sd->configFile.get();
+    return parseBlocks(sd, [f](char* buf, size_t cap) { return fread(buf, 1, cap, f); });
+}
+
+int ozParseConfigText(StateData* sd, const char* text, size_t length) {
+    size_t pos = 0;
+    return parseBlocks(sd, [&](char* buf, size_t cap) {
+        size_t n = std::min(cap, length - pos);
+        if (n) std::memcpy(buf, text + pos, n);
+        pos += n;
+        return n;
+    });
+}
+
+oz::FilePtr ozOpenConfig(const char* name) {
+    static const char kInstalled[] = OZ_CONFIG_DIR "/ozHtml.xml";
+    bool named = name != nullptr;
+    if (!name) name = "ozHtml.xml";
+    if (FILE* f = fopen(name, "rb")) return oz::FilePtr(f);
+    if (named) ozError(("Attempt to open %s failed, using %s\n", name, kInstalled));
+    return oz::FilePtr(fopen(kInstalled, "rb"));
+}

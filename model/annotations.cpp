@@ -1,0 +1,210 @@
+#include "model/annotations.h"
+
+#include <algorithm>
+
+#include "model/plcf.h"
+#include "model/sttbf.h"
+#include "storage/error.h"
+
+namespace {
+
+// One record's bytes from the stream's current position, zero-filled past
+// its end, handed to the cursor reader.
+template <class Rec, class Reader>
+void fromStream(Rec& r, ozStream* s, size_t size, Reader read) {
+    std::vector<uint8_t> bytes(size, 0);
+    if (s) ozStream_read(bytes.data(), 1, size, s);
+    oz::ByteCursor cur(bytes);
+    read(r, cur);
+}
+
+template <class Rec, class Reader>
+int readTable(std::vector<Rec>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+              ozStream* s, size_t size, Reader read, const char* what) {
+    uint32_t n = 0;
+    int r = oz::readPLCF(s, fc, lcb, size, recs, cps, n, read, what);
+    if (count) *count = n;
+    return r;
+}
+
+}  // namespace
+
+void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur) {
+    for (auto& u : a.xstUsrInitl) u = cur.u16();
+    a.ibst = cur.s16();
+    a.ak = cur.u16();
+    a.grfbmc = cur.u16();
+    a.lTagBkmk = cur.s32();
+}
+
+void ozGetATRD(ATRD& a, ozStream* s) { fromStream(a, s, cbATRD, ozGetATRD_internal); }
+
+void ozInitBKF(BKF& b) { b = BKF{}; }
+
+void ozGetBKF_internal(BKF& b, oz::ByteCursor& cur) {
+    b.ibkl = cur.s16();
+    uint16_t w = cur.u16();
+    b.itcFirst = w & 0x7F;
+    b.fPub = (w >> 7) & 1;
+    b.itcLim = (w >> 8) & 0x7F;
+    b.fCol = (w >> 15) & 1;
+}
+
+void ozGetBKF(BKF& b, ozStream* s) { fromStream(b, s, cbBKF, ozGetBKF_internal); }
+
+void ozGetBKL_internal(BKL& b, oz::ByteCursor& cur) { b.ibkf = cur.s16(); }
+
+void ozGetBKL(BKL& b, ozStream* s) { fromStream(b, s, cbBKL, ozGetBKL_internal); }
+
+void ozGetSED_internal(SED& s, oz::ByteCursor& cur) {
+    s.fn = cur.s16();
+    s.fcSepx = cur.u32();
+    s.fnMpr = cur.s16();
+    s.fcMpr = cur.u32();
+}
+
+void ozGetSED(SED& sed, ozStream* s) { fromStream(sed, s, cbSED, ozGetSED_internal); }
+
+void ozGetBKD_internal(BKD& b, oz::ByteCursor& cur) {
+    b.ipgd = cur.s16();
+    b.dcpDepend = cur.s16();
+    uint16_t w = cur.u16();
+    b.icol = w & 0xFF;
+    b.fTableBreak = (w >> 8) & 1;
+    b.fColumnBreak = (w >> 9) & 1;
+    b.fMarked = (w >> 10) & 1;
+    b.fUnk = (w >> 11) & 1;
+    b.fTextOverflow = (w >> 12) & 1;
+    b.fSpare = (w >> 13) & 7;
+}
+
+void ozGetBKD(BKD& b, ozStream* s) { fromStream(b, s, cbBKD, ozGetBKD_internal); }
+
+void ozGetFTXBXS_internal(FTXBXS& f, oz::ByteCursor& cur) {
+    f.cTxbx = cur.s32();
+    f.cReusable = cur.s32();
+    f.fReusable = cur.s16();
+    f.reserved = cur.u32();
+    f.lid = cur.s32();
+    f.txidUndo = cur.s32();
+}
+
+void ozListFTXBXS(const FTXBXS& f) {
+    ozError(("%d\n", f.cTxbx));
+    ozError(("%d\n", f.cReusable));
+    ozError(("%d\n", static_cast<int>(f.fReusable)));
+    ozError(("%d\n", static_cast<int>(f.reserved)));
+    ozError(("%d\n", f.lid));
+    ozError(("%d\n", f.txidUndo));
+}
+
+void ozGetFTXBXS(FTXBXS& f, ozStream* s) {
+    fromStream(f, s, cbFTXBXS, ozGetFTXBXS_internal);
+    ozListFTXBXS(f);
+}
+
+int ozGetATRD_PLCF(std::vector<ATRD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                   ozStream* s) {
+    return readTable(recs, cps, count, fc, lcb, s, cbATRD, ozGetATRD_internal, "annotation references");
+}
+
+int ozGetBKF_PLCF(std::vector<BKF>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s) {
+    return readTable(recs, cps, count, fc, lcb, s, cbBKF, ozGetBKF_internal, "annotation bookmark starts");
+}
+
+int ozGetBKL_PLCF(std::vector<BKL>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s) {
+    // Word (6, 95 and 97 alike) writes bookmark-end tables as positions only:
+    // n bookmarks take 4(n+1) bytes. Counting 2-byte records there would
+    // drop the ends of every bookmark past two thirds of the table.
+    return readTable(recs, cps, count, fc, lcb, s, 0, ozGetBKL_internal, "annotation bookmark ends");
+}
+
+int ozGetSED_PLCF(std::vector<SED>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s) {
+    return readTable(recs, cps, count, fc, lcb, s, cbSED, ozGetSED_internal, "section descriptors");
+}
+
+int ozGetBKD_PLCF(std::vector<BKD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s) {
+    int r = readTable(recs, cps, count, fc, lcb, s, cbBKD, ozGetBKD_internal, "text-box break descriptors");
+    for (uint32_t cp : cps) ozError(("bkd cp is %d\n", static_cast<int>(cp)));
+    for (const BKD& b : recs) ozError(("bkd id is %x\n", static_cast<unsigned>(static_cast<int>(b.ipgd))));
+    return r;
+}
+
+int ozGetFTXBXS_PLCF(std::vector<FTXBXS>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
+                     uint32_t lcb, ozStream* s) {
+    int r = readTable(recs, cps, count, fc, lcb, s, cbFTXBXS, ozGetFTXBXS_internal, "text-box story descriptors");
+    for (const FTXBXS& f : recs) ozListFTXBXS(f);
+    return r;
+}
+
+namespace {
+
+// The bookmark string whose tag is `tag`, or -1. Strings whose extra data
+// cannot hold a tag never match.
+long findBookmarkString(const STTBF* atnbkmk, int32_t tag) {
+    if (!atnbkmk) return -1;
+    for (size_t j = 0; j < atnbkmk->extraData.size(); ++j) {
+        const auto& extra = atnbkmk->extraData[j];
+        if (extra.size() < 6) continue;
+        oz::ByteCursor cur(extra);
+        cur.skip(2);
+        if (cur.u32() == static_cast<uint32_t>(tag)) return static_cast<long>(j);
+    }
+    return -1;
+}
+
+}  // namespace
+
+ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, std::vector<ATRD>& atrds,
+                         const std::vector<uint32_t>& atrdCps, uint32_t atrdCount, const STTBF* atnbkmk,
+                         const std::vector<BKF>& bkfs, const std::vector<uint32_t>& bkfCps, uint32_t bkfCount,
+                         const std::vector<BKL>& bkls, const std::vector<uint32_t>& bklCps, uint32_t bklCount) {
+    // Counts and arrays come from the same reader, but the walk may hand in
+    // tables it cleared; never index past what is there.
+    size_t nAtrd = std::min<size_t>({atrdCount, atrds.size(), atrdCps.size()});
+    size_t nBkf = std::min<size_t>({bkfCount, bkfs.size(), bkfCps.size()});
+    size_t nBkl = std::min<size_t>({bklCount, bkls.size(), bklCps.size()});
+
+    size_t i = next ? *next : 0;
+    // Positions this close to the top of the CP range lie past any text and
+    // would collide with the "not known" and "no more" values of a comment end.
+    constexpr uint32_t cpTop = cpNoMoreComments - 1;
+    if (i >= nAtrd || atrdCps[i] >= cpTop || cp >= cpTop) {
+        if (next) *next = static_cast<uint32_t>(std::max(i, nAtrd));
+        *cpLim = cpNoMoreComments;
+        return nullptr;
+    }
+    if (next) *next = static_cast<uint32_t>(i + 1);
+
+    ATRD& a = atrds[i];
+    uint32_t ref = atrdCps[i];
+    uint32_t first = ref;
+    uint32_t lim = ref + 1;
+    if (a.lTagBkmk != -1) {
+        long j = findBookmarkString(atnbkmk, a.lTagBkmk);
+        if (j >= 0 && static_cast<size_t>(j) < nBkf) {
+            int16_t ibkl = bkfs[j].ibkl;
+            if (ibkl >= 0 && static_cast<size_t>(ibkl) < nBkl && bklCps[ibkl] > bkfCps[j]) {
+                first = bkfCps[j];
+                lim = bklCps[ibkl];
+            }
+        }
+    }
+    if (first < cp) first = cp;
+    if (lim <= first) lim = first + 1;
+    if (lim > cpTop) lim = cpTop;
+    *cpFirst = first;
+    *cpLim = lim;
+    return &a;
+}
+
+std::u16string oz::atrdInitials(const ATRD& a) {
+    size_t n = std::min<size_t>(a.xstUsrInitl[0], a.xstUsrInitl.size() - 1);
+    std::u16string out;
+    for (size_t k = 0; k < n; ++k) out.push_back(static_cast<char16_t>(a.xstUsrInitl[1 + k]));
+    return out;
+}

@@ -1,0 +1,141 @@
+#include "model/bounds.h"
+
+#include "model/oz.h"
+#include "model/section.h"
+#include "storage/error.h"
+#include "storage/generic.h"
+
+namespace {
+
+constexpr uint32_t kNoFC = 0xFFFFFFFFu;
+
+// Each stepping message is printed once per process.
+bool paraSteppingReported = false;
+bool charSteppingReported = false;
+
+// Reads the page of the entry for fc, then steps to the following pages
+// while the page ends at or before fc. Stepping stops at the end of the
+// stream: no page there can hold fc. Returns false when no page does.
+template <class Page, class Read>
+bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
+              ozStream* s, bool& reported, const char* what, Read read) {
+    BTE bte;
+    if (ozGetBTE_FromFC(&bte, fc, btes, fcs, count) != 0) {
+        ozError(("BTE not found !\n"));
+        return false;
+    }
+    uint32_t saved = s ? ozStream_tell(s) : 0;
+    uint64_t size = s ? ozStream_size(s) : 0;
+    uint64_t pn = bte.pn;
+    read(fkp, static_cast<uint32_t>(pn));
+    uint32_t tableEnd = ozNormFC(fcs[std::min<size_t>(count, fcs.size() - 1)], nullptr);
+    bool found = true;
+    for (;;) {
+        uint32_t last = ozNormFC(fkp->rgfc.empty() ? 0 : fkp->rgfc[fkp->crun], nullptr);
+        if (last > fc) break;
+        if (last == fc && fc == tableEnd) break;
+        if (!reported) {
+            reported = true;
+            ozError(("Alert, insane repeat \"insane\" %s structure, making wild stab in the dark to attempt to "
+                     "continue\n",
+                     what));
+        }
+        ++pn;
+        if (pn > 0x3FFFFF || pn * 512 >= size) {
+            found = false;
+            break;
+        }
+        read(fkp, static_cast<uint32_t>(pn));
+    }
+    if (s) ozStream_goto(s, saved);
+    return found;
+}
+
+}  // namespace
+
+int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs) {
+    if (fcs.size() < 2) return 1;
+    for (size_t i = 0; i + 1 < fcs.size(); ++i) {
+        uint32_t a = ozNormFC(fcs[i], nullptr);
+        uint32_t b = ozNormFC(fcs[i + 1], nullptr);
+        if (a <= fc && fc < b) {
+            *fcFirst = a;
+            *fcLim = b;
+            return 0;
+        }
+    }
+    *fcFirst = ozNormFC(fcs[fcs.size() - 2], nullptr);
+    *fcLim = ozNormFC(fcs[fcs.size() - 1], nullptr);
+    return 0;
+}
+
+int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
+                          const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
+                          ozStream* mainStream) {
+    if (fc == kNoFC) {
+        ozError(("Para Bounds not found !\n"));
+        return 1;
+    }
+    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, paraSteppingReported, "paragraph",
+                       [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(version, f, pn, mainStream); });
+    if (!ok) return 1;
+    return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
+}
+
+int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
+                          const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
+                          uint32_t count, ozStream* mainStream) {
+    uint32_t fc = ozConvertCPToFC(cp, clx);
+    if (fc == kNoFC) {
+        ozError(("Char Bounds not found !\n"));
+        return 1;
+    }
+    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, charSteppingReported, "character run",
+                       [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(version, f, pn, mainStream); });
+    if (!ok) return 1;
+    return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
+}
+
+int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* fcFirst, uint32_t* fcLim,
+                             uint32_t cp, const CLX* clx, const std::vector<SED>& seds, int* piece,
+                             const std::vector<uint32_t>& sedCps, uint32_t sedCount, const STSH* stsh,
+                             ozStream* mainStream) {
+    (void)ps;
+    size_t n = std::min<size_t>({sedCount, seds.size(), sedCps.empty() ? 0 : sedCps.size() - 1});
+    if (n == 0) {
+        // No section descriptors: the whole text is one section.
+        uint32_t first = 0, lim = 0;
+        if (clx->pieceCount > 0) {
+            ozGetPieceBoundsFC(&first, &lim, clx, 0);
+            *fcFirst = first;
+            ozGetPieceBoundsFC(&first, &lim, clx, clx->pieceCount - 1);
+            *fcLim = lim;
+        }
+        ozInitSEP(sep);
+        return 0;
+    }
+    size_t j = cp == 0 ? 0 : n - 1;
+    uint32_t best = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (sedCps[i] <= cp && sedCps[i] > best) {
+            j = i;
+            best = sedCps[i];
+            *piece = ozGetPieceFromCP(sedCps[i], clx);
+        }
+    }
+    *fcFirst = ozConvertCPToFC(sedCps[j], clx);
+    *fcLim = ozConvertCPToFC(sedCps[j + 1], clx);
+    return oz::readSectionSEP(version, sep, seds[j].fcSepx, mainStream, stsh);
+}
+
+uint32_t ozGetBeginFC(ozParseState* ps, int subdocument) {
+    const FIB& f = ps->fib;
+    uint64_t cp = 0;
+    if (subdocument >= 1 && subdocument <= 6) cp += f.ccpText;
+    if (subdocument >= 2 && subdocument <= 6) cp += f.ccpFtn;
+    if (subdocument >= 3 && subdocument <= 6) cp += f.ccpHdd;
+    if (subdocument >= 4 && subdocument <= 6) cp += f.ccpAtn;
+    if (subdocument >= 5 && subdocument <= 6) cp += f.ccpEdn;
+    if (subdocument == 6) cp += f.ccpTxbx;
+    return ozConvertCPToFC(static_cast<uint32_t>(cp), &ps->clx);
+}

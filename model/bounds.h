@@ -1,0 +1,39 @@
+// Where the paragraph, character run and section around a position start
+// and end, for documents that were not fast-saved (a paragraph or run never
+// spans two pieces there).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "model/annotations.h"
+#include "model/clx.h"
+#include "model/fkp.h"
+#include "model/sep.h"
+#include "storage/support.h"
+
+struct ozParseState;
+struct STSH;
+
+// 0 with [fcFirst, fcLim) of the paragraph that holds fc, and the page it
+// came from in *fkp; 1 when no page gives one (outputs unchanged).
+int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
+                          const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
+                          ozStream* mainStream);
+// The same for the character run that holds cp.
+int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
+                          const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
+                          uint32_t count, ozStream* mainStream);
+// The interval of a page's FCs that holds fc (the last one when none does);
+// 1 and outputs unchanged when the page has no interval at all.
+int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs);
+// The section around cp and its properties (the whole text with the default
+// properties when there are no section descriptors); *piece gets the piece
+// of the chosen descriptor's CP. The result is 1 when a section sprm was
+// applied to the SEP.
+int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* fcFirst, uint32_t* fcLim,
+                             uint32_t cp, const CLX* clx, const std::vector<SED>& seds, int* piece,
+                             const std::vector<uint32_t>& sedCps, uint32_t sedCount, const STSH* stsh,
+                             ozStream* mainStream);
+uint32_t ozGetBeginFC(ozParseState* ps, int subdocument);

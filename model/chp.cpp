@@ -1,0 +1,232 @@
+#include "model/chp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "model/bintree.h"
+#include "model/fkp.h"
+#include "model/sprm.h"
+#include "model/stylesheet.h"
+#include "storage/bytecursor.h"
+#include "storage/error.h"
+
+namespace {
+
+// The character grpprl loops. Word 97 grpprls and merged style grpprls have
+// two-byte codes, Word 6 exceptions one-byte codes mapped to Word 97 codes;
+// `operandVersion` selects the operand forms. A loop stops when a code and
+// one operand byte no longer fit; an operand that runs past the grpprl is
+// the dispatcher's to report, and it ends the loop.
+void applyCharacterGrpprl(bool twoByteCodes, int operandVersion, CHP* chp, std::span<const uint8_t> grpprl,
+                          const STSH* stsh) {
+    oz::ByteCursor cur(grpprl);
+    if (twoByteCodes) {
+        while (cur.remaining() >= 3) {
+            uint16_t code = cur.u16();
+            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
+        }
+    } else {
+        while (cur.remaining() >= 2) {
+            uint16_t code = ozGetrgsprmWord6(cur.u8());
+            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
+        }
+    }
+}
+
+// Bytes the operand of `code` takes at the cursor, or -1 (with a warning)
+// when it does not fit in what is left: the dispatcher's own length rule.
+long fittingOperand(int version, uint16_t code, const oz::ByteCursor& cur, const char* what) {
+    long n = oz::sprmOperandLength(version, code, cur);
+    if (n < 0 || static_cast<size_t>(n) > cur.remaining()) {
+        ozWarning("%s: the operand of sprm 0x%04X runs past its grpprl; the rest is ignored\n", what, code);
+        return -1;
+    }
+    return n;
+}
+
+uint16_t codeAt(const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+}  // namespace
+
+void ozInitCHP(CHP* chp) { *chp = CHP{}; }
+void ozCopyCHP(CHP* dest, const CHP* src) { *dest = *src; }
+
+void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
+    if (istd == istdNil || !stsh) {
+        ozInitCHP(chp);
+        return;
+    }
+    if (istd >= stsh->std.size()) {
+        ozError(("ISTD out of bounds, requested %d of %d\n", istd, static_cast<int>(stsh->std.size())));
+        ozInitCHP(chp);
+        return;
+    }
+    const STD& s = stsh->std[istd];
+    if (s.expanded && s.sgc == sgcPara && s.grupe.size() == 2) {
+        ozCopyCHP(chp, &s.grupe[1].chp);
+    } else if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) {
+        ozInitCHP(chp);
+        ozApplyCHPXFromBucket(chp, &s.grupe[0].chpx, stsh);
+    } else {
+        // Another kind, or a style never expanded: nothing of the previous
+        // run may survive.
+        ozInitCHP(chp);
+    }
+}
+
+void ozAddCHPXFromBucket(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
+    applyCharacterGrpprl(true, 7, chp, grpprl, stsh);
+}
+
+void ozAddCHPXFromBucket6(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
+    applyCharacterGrpprl(false, 5, chp, grpprl, stsh);
+}
+
+void ozAddCHPXFromBucket(CHP* chp, const UPXF* upxf, const STSH* stsh) {
+    ozAddCHPXFromBucket(chp, std::span<const uint8_t>(upxf->grpprl), stsh);
+}
+
+void ozAddCHPXFromBucket6(CHP* chp, const UPXF* upxf, const STSH* stsh) {
+    ozAddCHPXFromBucket6(chp, std::span<const uint8_t>(upxf->grpprl), stsh);
+}
+
+void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh) {
+    int version = (stsh && stsh->word6) ? 5 : 7;
+    applyCharacterGrpprl(true, version, chp, chpx->grpprl, stsh);
+    chp->istd = chpx->istd;
+}
+
+int ozAssembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh) {
+    uint16_t istd = chp->istd;
+    ozInitCHPFromIstd(chp, istd, stsh);
+    chp->istd = istd;
+    if (!chpx || chpx->grpprl.empty()) return 0;
+    if (version == 7)
+        ozAddCHPXFromBucket(chp, chpx->grpprl, stsh);
+    else
+        ozAddCHPXFromBucket6(chp, chpx->grpprl, stsh);
+    return 1;
+}
+
+int ozAssembleSimpleCHP(int version, CHP* chp, uint32_t fcEnd, const CHPX_FKP* page, const STSH* stsh) {
+    const CHPX* chpx = nullptr;
+    if (page && page->crun != 0 && !page->grpchpx.empty()) {
+        // The paragraph pages' index rule serves character pages too.
+        PAPX_FKP view;
+        view.crun = page->crun;
+        view.rgfc = page->rgfc;
+        size_t i = static_cast<size_t>(ozGetIndexFCInFKP_PAPX(&view, fcEnd)) - 1;
+        chpx = &page->grpchpx[i < page->grpchpx.size() ? i : 0];
+    }
+    return ozAssembleCHPFromCHPX(version, chp, chpx, stsh);
+}
+
+void ozInitCHPX(CHPX* chpx) { *chpx = CHPX{}; }
+
+void ozGetCHPX(int /*version*/, CHPX* chpx, std::span<const uint8_t> page, size_t pos) {
+    ozInitCHPX(chpx);
+    oz::ByteCursor cur(page);
+    cur.seek(pos);
+    uint8_t cb = cur.u8();
+    auto bytes = cur.take(cb);
+    if (bytes.size() < cb)
+        ozWarning("character exception of %u bytes runs past its page; %zu bytes kept\n", cb, bytes.size());
+    chpx->grpprl.assign(bytes.begin(), bytes.end());
+    chpx->cbGrpprl = static_cast<uint32_t>(chpx->grpprl.size());
+}
+
+void ozCopyCHPX(CHPX* dest, const CHPX* src) {
+    if (dest != src) *dest = *src;
+}
+
+void ozReleaseCHPX(CHPX* chpx) {
+    chpx->grpprl.clear();
+    chpx->grpprl.shrink_to_fit();
+    chpx->cbGrpprl = 0;
+}
+
+void ozInitCHPXFromIstd(CHPX* chpx, uint16_t istd, const STSH* stsh) {
+    ozInitCHPX(chpx);
+    if (istd == istdNil || !stsh) return;
+    if (istd >= stsh->std.size()) {
+        ozError(("ISTD out of bounds, requested %d of %d\n", istd, static_cast<int>(stsh->std.size())));
+        return;
+    }
+    const STD& s = stsh->std[istd];
+    if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) ozCopyCHPX(chpx, &s.grupe[0].chpx);
+}
+
+int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }
+int ozCompEQ(const void* a, const void* b) { return codeAt(a) == codeAt(b); }
+
+void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
+    Bintree tree;
+    InitBintree(&tree, ozCompLT, ozCompEQ);
+    // Sprm starts of the base's grpprl first, then the style's own: the
+    // style's sprm replaces the base's one of the same code, so a style can
+    // undo what its base sets.
+    auto collect = [&](const std::vector<uint8_t>& grpprl) {
+        oz::ByteCursor cur(grpprl);
+        while (cur.remaining() >= 2) {
+            const uint8_t* start = cur.here();
+            uint16_t code = cur.u16();
+            long n = fittingOperand(version, code, cur, "character style");
+            if (n < 0) break;
+            cur.skip(static_cast<size_t>(n));
+            void* data = const_cast<uint8_t*>(start);
+            if (!InsertNode(&tree, data)) FindNode(&tree, data)->Data = data;
+        }
+    };
+    collect(dest->grpprl);
+    collect(upxf->grpprl);
+    if (!tree.Root) return;
+
+    std::vector<uint8_t> merged;
+    merged.reserve(dest->grpprl.size() + upxf->grpprl.size());
+    BintreeNode* node = NextNode(&tree, nullptr);
+    while (node) {
+        const auto* start = static_cast<const uint8_t*>(node->Data);
+        // The sprm was measured when collected; measure it again over the
+        // rest of its own buffer.
+        std::less_equal<const uint8_t*> le;
+        std::less<const uint8_t*> lt;
+        const std::vector<uint8_t>& owner =
+            (le(dest->grpprl.data(), start) && lt(start, dest->grpprl.data() + dest->grpprl.size()))
+                ? dest->grpprl
+                : upxf->grpprl;
+        oz::ByteCursor cur(owner);
+        cur.seek(static_cast<size_t>(start - owner.data()));
+        cur.u16();
+        size_t n = static_cast<size_t>(oz::sprmOperandLength(version, codeAt(start), cur));
+        merged.insert(merged.end(), start, start + 2 + n);
+        BintreeNode* next = NextNode(&tree, node);
+        DeleteNode(&tree, node);
+        node = next;
+    }
+    dest->grpprl = std::move(merged);
+    dest->cbGrpprl = static_cast<uint32_t>(dest->grpprl.size());
+}
+
+void ozUpdateCHPXBucket(UPXF* upxf) {
+    if (upxf->grpprl.empty()) return;
+    std::vector<uint8_t> out;
+    out.reserve(upxf->grpprl.size() * 2);
+    oz::ByteCursor cur(upxf->grpprl);
+    while (cur.remaining() >= 2) {
+        uint16_t code = ozGetrgsprmWord6(cur.u8());
+        long n = fittingOperand(5, code, cur, "Word 6 character style");
+        if (n < 0) break;
+        out.push_back(static_cast<uint8_t>(code & 0xFF));
+        out.push_back(static_cast<uint8_t>(code >> 8));
+        auto operand = cur.take(static_cast<size_t>(n));
+        out.insert(out.end(), operand.begin(), operand.end());
+    }
+    // Even when nothing whole was left, the one-byte form must not survive:
+    // the merge reads two-byte codes.
+    upxf->grpprl = std::move(out);
+    upxf->cbUPX = static_cast<uint16_t>(std::min<size_t>(upxf->grpprl.size(), 0xFFFF));
+}

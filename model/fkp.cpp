@@ -1,0 +1,252 @@
+#include "model/fkp.h"
+
+#include <new>
+
+#include "model/oz.h"
+#include "model/plcf.h"
+#include "storage/error.h"
+#include "storage/generic.h"
+
+namespace {
+
+constexpr size_t kPageSize = 512;
+constexpr size_t kCrunAt = 511;
+
+// One cached page per kind. The cache remembers which stream and version the
+// page came from: a page number alone does not say which document it is of.
+struct PageCache {
+    std::shared_ptr<const FKPPage> page;  // null: nothing cached
+    const ozStream* stream = nullptr;
+    int version = 0;
+};
+PageCache papxCache;
+PageCache chpxCache;
+size_t pagesRead = 0;
+
+enum class Kind { Para, Char };
+
+std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
+    auto page = std::make_shared<FKPPage>();
+    page->pn = pn;
+    ++pagesRead;
+    uint64_t at = uint64_t(pn) * kPageSize;
+    if (s && at < ozStream_size(s)) {
+        ozStream_goto(s, static_cast<uint32_t>(at));
+        ozStream_read(page->bytes.data(), 1, kPageSize, s);
+    }
+    uint8_t crun = page->bytes[kCrunAt];
+    size_t entry = kind == Kind::Char ? 1 : version == FORMAT_WORD8 ? 13 : 7;
+    if (4 * (size_t(crun) + 1) + entry * crun > kCrunAt) {
+        ozWarning("%s page %u declares %u runs, more than a page can hold; it is taken as empty\n",
+                  kind == Kind::Char ? "character" : "paragraph", pn, crun);
+        crun = 0;
+    }
+    page->crun = crun;
+    oz::ByteCursor cur(page->bytes.data(), kCrunAt);
+    page->rgfc.resize(size_t(crun) + 1);
+    for (auto& fc : page->rgfc) fc = cur.u32();
+    page->offsets.resize(crun);
+    if (kind == Kind::Para) {
+        page->rgbx.resize(crun);
+        for (size_t i = 0; i < crun; ++i) {
+            if (version == FORMAT_WORD8)
+                ozGetBX(&page->rgbx[i], cur);
+            else
+                ozGetBX6(&page->rgbx[i], cur);
+            page->offsets[i] = page->rgbx[i].offset;
+        }
+    } else {
+        for (auto& o : page->offsets) o = cur.u8();
+    }
+    // Each exception reader gets the page's data bytes only (the crun byte
+    // excluded), so an odd offset or length cannot take it off the page.
+    std::span<const uint8_t> data(page->bytes.data(), kCrunAt);
+    if (kind == Kind::Para) {
+        page->grppapx.resize(crun);
+        for (size_t i = 0; i < crun; ++i)
+            if (page->offsets[i] != 0) ozGetPAPX(version, &page->grppapx[i], data, 2 * size_t(page->offsets[i]));
+    } else {
+        page->grpchpx.resize(crun);
+        for (size_t i = 0; i < crun; ++i)
+            if (page->offsets[i] != 0) ozGetCHPX(version, &page->grpchpx[i], data, 2 * size_t(page->offsets[i]));
+    }
+    return page;
+}
+
+std::shared_ptr<const FKPPage> cachedPage(PageCache& cache, Kind kind, int version, uint32_t pn, ozStream* s) {
+    if (cache.page && cache.page->pn == pn && cache.stream == s && cache.version == version) return cache.page;
+    cache.page = readPage(kind, version, pn, s);
+    cache.stream = s;
+    cache.version = version;
+    return cache.page;
+}
+
+}  // namespace
+
+std::span<const uint8_t> ozFKPRunBytes(const FKPPage& page, size_t i) {
+    if (i >= page.offsets.size() || page.offsets[i] == 0) return {};
+    size_t at = 2 * size_t(page.offsets[i]);
+    if (at >= kCrunAt) return {};
+    return std::span<const uint8_t>(page.bytes.data() + at, kCrunAt - at);
+}
+
+void ozInitBTE(BTE* bte) { *bte = BTE{}; }
+void ozCopyBTE(BTE* dest, const BTE* src) { *dest = *src; }
+
+void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur) {
+    uint32_t v = cur.u32();
+    bte.pn = v & 0x3FFFFF;
+    bte.unused = v >> 22;
+}
+
+void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur) {
+    bte = BTE{};
+    bte.pn = cur.u16();
+}
+
+void ozGetBTE(BTE* bte, ozStream* s) {
+    uint8_t b[4];
+    ozStream_read(b, 1, 4, s);
+    oz::ByteCursor cur(b, 4);
+    ozGetBTE_internal(*bte, cur);
+}
+
+int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s) {
+    try {
+        return oz::readPLCF(s, fc, lcb, 4, btes, fcs, *count, ozGetBTE_internal, "bin table");
+    } catch (const std::bad_alloc&) {
+        ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
+        btes.clear();
+        fcs.clear();
+        *count = 0;
+        return 1;
+    }
+}
+
+int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
+                   ozStream* s) {
+    try {
+        return oz::readPLCF(s, fc, lcb, 2, btes, fcs, *count, ozGetBTE6_internal, "bin table");
+    } catch (const std::bad_alloc&) {
+        ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
+        btes.clear();
+        fcs.clear();
+        *count = 0;
+        return 1;
+    }
+}
+
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
+                    uint32_t count) {
+    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
+    if (n == 0) return 1;
+    // The walk asks at every paragraph and run: search the ascending FCs
+    // (the PLCF reader ends a table where they go down) and fall back to a
+    // scan only when the search does not land in an interval.
+    size_t lo = 0, hi = n + 1;  // first index whose FC is above fc, in [lo, hi)
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (ozNormFC(fcs[mid], nullptr) <= fc)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo >= 1 && lo <= n) {
+        size_t i = lo - 1;
+        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
+            *out = btes[i];
+            return 0;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
+            *out = btes[i];
+            return 0;
+        }
+    }
+    *out = btes[n - 1];
+    return 0;
+}
+
+void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count) {
+    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
+    for (size_t i = 0; i < n; ++i) ozError(("range %x %x is pn %d\n", fcs[i], fcs[i + 1], btes[i].pn));
+}
+
+void ozGetBX(BX* bx, oz::ByteCursor& cur) {
+    bx->offset = cur.u8();
+    oz::ByteCursor body = cur.sub(12);
+    ozGetPHE(bx->phe, 0, body);
+}
+
+void ozGetBX6(BX* bx, oz::ByteCursor& cur) {
+    bx->offset = cur.u8();
+    oz::ByteCursor body = cur.sub(6);
+    ozGetPHE6(bx->phe, body);
+}
+
+void ozInitPAPX_FKP(PAPX_FKP* fkp) { *fkp = PAPX_FKP{}; }
+void ozInitCHPX_FKP(CHPX_FKP* fkp) { *fkp = CHPX_FKP{}; }
+
+void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(papxCache, Kind::Para, version, pn, mainStream);
+    fkp->page = page;
+    fkp->crun = page->crun;
+    fkp->rgfc = page->rgfc;
+    fkp->rgbx = page->rgbx;
+    fkp->grppapx = page->grppapx;
+}
+
+void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(chpxCache, Kind::Char, version, pn, mainStream);
+    fkp->page = page;
+    fkp->crun = page->crun;
+    fkp->rgfc = page->rgfc;
+    fkp->rgb = page->offsets;
+    fkp->grpchpx = page->grpchpx;
+}
+
+void ozReleasePAPX_FKP(PAPX_FKP* fkp) { ozInitPAPX_FKP(fkp); }
+void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
+
+void ozResetFKPCaches() {
+    papxCache = PageCache{};
+    chpxCache = PageCache{};
+}
+
+size_t ozFKPPagesRead() { return pagesRead; }
+
+int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc) {
+    for (size_t i = 1; i < fkp->rgfc.size(); ++i)
+        if (ozNormFC(fkp->rgfc[i], nullptr) == fc) return static_cast<int>(i);
+    return 1;
+}
+
+uint32_t ozSearchNextLargestFCPAPX_FKP(const PAPX_FKP* fkp, uint32_t fc) {
+    uint32_t best = 0;
+    for (uint32_t stored : fkp->rgfc) {
+        uint32_t v = ozNormFC(stored, nullptr);
+        if (v < fc && v > best) best = v;
+        if (v == fc) best = fc + 1;
+    }
+    return best;
+}
+
+uint32_t ozSearchNextLargestFCCHPX_FKP(const CHPX_FKP* fkp, uint32_t fc) {
+    uint32_t best = 0;
+    for (uint32_t stored : fkp->rgfc) {
+        uint32_t v = ozNormFC(stored, nullptr);
+        if (v <= fc && v > best) best = v;
+    }
+    return best;
+}
+
+uint32_t ozSearchNextSmallestFCPAPX_FKP(std::span<const uint32_t> rgfc, uint32_t fc) {
+    uint32_t best = 0xFFFFFFFFu;
+    for (uint32_t stored : rgfc) {
+        uint32_t v = ozNormFC(stored, nullptr);
+        if (v > fc && v < best) best = v;
+    }
+    return best;
+}

@@ -1,0 +1,120 @@
+// Bin tables and formatted disk pages (FKPs): which 512-byte page of the
+// document stream holds the paragraph or character properties of an FC, and
+// the pages themselves.
+//
+// A page is read once into an immutable record shared between a one-page
+// cache per kind and every caller that asked for it: a caller's page stays
+// valid for as long as it holds it, whatever the cache reads next.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "model/chp.h"
+#include "model/pap.h"
+#include "model/records.h"
+#include "storage/bytecursor.h"
+#include "storage/support.h"
+
+// Bin table entry: the 22-bit page number and 10 spare bits.
+struct BTE {
+    uint32_t pn = 0;
+    uint32_t unused = 0;
+};
+
+// Paragraph page entry: the run's PAPX offset (in 2-byte words) and its height.
+struct BX {
+    uint8_t offset = 0;
+    PHE phe{};
+};
+
+// One page as read from the stream.
+struct FKPPage {
+    uint32_t pn = 0;
+    uint8_t crun = 0;                // 0 when the page's arrays do not fit
+    std::vector<uint32_t> rgfc;      // crun + 1 FCs as stored
+    std::vector<BX> rgbx;            // paragraph pages
+    std::vector<uint8_t> offsets;    // offset byte of each run (both kinds)
+    std::vector<PAPX> grppapx;       // paragraph pages: each run's PAPX (empty for offset 0)
+    std::vector<CHPX> grpchpx;       // character pages: each run's CHPX (empty for offset 0)
+    std::array<uint8_t, 512> bytes{};
+};
+
+// The exception bytes of run i: from the run's offset to the end of the page
+// data (the crun byte excluded), so a reader can never leave the page. Empty
+// when the run has none (offset 0) or i is not a run of the page.
+std::span<const uint8_t> ozFKPRunBytes(const FKPPage& page, size_t i);
+
+struct PAPX_FKP {
+    std::shared_ptr<const FKPPage> page;
+    uint8_t crun = 0;
+    std::span<const uint32_t> rgfc;  // crun + 1 entries, empty when no page
+    std::span<const BX> rgbx;        // crun entries
+    std::span<const PAPX> grppapx;   // crun entries
+    // PAPX bytes of run i (see ozFKPRunBytes).
+    std::span<const uint8_t> papx(size_t i) const {
+        return page ? ozFKPRunBytes(*page, i) : std::span<const uint8_t>();
+    }
+};
+
+struct CHPX_FKP {
+    std::shared_ptr<const FKPPage> page;
+    uint8_t crun = 0;
+    std::span<const uint32_t> rgfc;
+    std::span<const uint8_t> rgb;    // crun offsets
+    std::span<const CHPX> grpchpx;   // crun entries
+    std::span<const uint8_t> chpx(size_t i) const {
+        return page ? ozFKPRunBytes(*page, i) : std::span<const uint8_t>();
+    }
+};
+
+void ozInitBTE(BTE* bte);
+void ozCopyBTE(BTE* dest, const BTE* src);
+void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur);
+void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur);
+void ozGetBTE(BTE* bte, ozStream* s);
+int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
+                  ozStream* s);
+int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
+                   ozStream* s);
+// 0 with the entry whose interval holds fc (the last entry when none does);
+// 1 and nothing written for an empty table.
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
+                    uint32_t count);
+void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count);
+
+void ozGetBX(BX* bx, oz::ByteCursor& cur);
+void ozGetBX6(BX* bx, oz::ByteCursor& cur);
+
+void ozInitPAPX_FKP(PAPX_FKP* fkp);
+void ozInitCHPX_FKP(CHPX_FKP* fkp);
+// Fill the record with page pn of the stream; from the cache when it holds
+// that page of that stream. A page that cannot hold its declared runs is
+// taken as empty (crun 0).
+void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
+void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
+// Drop the caller's hold on its page (the page itself lives on while the
+// cache or another caller holds it).
+void ozReleasePAPX_FKP(PAPX_FKP* fkp);
+void ozReleaseCHPX_FKP(CHPX_FKP* fkp);
+// Empty both page caches (the walk does this at its start, so no page of an
+// earlier document can be handed out).
+void ozResetFKPCaches();
+// Number of pages read from a stream since the process started (both kinds):
+// lets tests see the cache at work.
+size_t ozFKPPagesRead();
+
+int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc);
+uint32_t ozSearchNextLargestFCPAPX_FKP(const PAPX_FKP* fkp, uint32_t fc);
+uint32_t ozSearchNextLargestFCCHPX_FKP(const CHPX_FKP* fkp, uint32_t fc);
+uint32_t ozSearchNextSmallestFCPAPX_FKP(std::span<const uint32_t> rgfc, uint32_t fc);
+inline uint32_t ozSearchNextSmallestFCPAPX_FKP(const PAPX_FKP* fkp, uint32_t fc) {
+    return ozSearchNextSmallestFCPAPX_FKP(fkp->rgfc, fc);
+}
+inline uint32_t ozSearchNextSmallestFCPAPX_FKP(const CHPX_FKP* fkp, uint32_t fc) {
+    return ozSearchNextSmallestFCPAPX_FKP(fkp->rgfc, fc);
+}

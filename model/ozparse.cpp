@@ -1,0 +1,140 @@
+// Opening a document: its streams, its FIB, its table stream and the
+// verdict the command line acts on.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/ozConfig.h"
+#include "model/oz.h"
+#include "storage/error.h"
+#include "storage/generic.h"
+#include "storage/ole.h"
+
+namespace {
+
+// The code of each entry is its index.
+const char* const reasons[] = {
+    "Nothing wrong",
+    "This is an unsupported (as of yet) pre word 6 doc, sorry",
+    "This is an unsupported (as of yet) word 6 doc",
+    "This is an unsupported (as of yet) word 7 doc",
+    "This is an unsupported (as of yet) encrypted document",
+    "This is not a word document",
+};
+
+const char* const word5Reason = "This is a Word 5 document, which is not supported";
+
+}  // namespace
+
+const char* ozReason(int index) {
+    if (index < 0 || index >= static_cast<int>(sizeof reasons / sizeof reasons[0])) return reasons[5];
+    return reasons[index];
+}
+
+int ozOpenPreOLE(const char* path, ozStream** main, ozStream** table0, ozStream** table1, ozStream** data,
+                 ozStream** summary) {
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        ozError(("Cannot open file %s\n", path));
+        return -1;
+    }
+    ozStream_FILE_create(main, f);
+    *table0 = *table1 = *data = *summary = *main;
+    uint16_t wIdent = read_16ubit(*main);
+    if (wIdent != 0xA5DB) return -1;
+    uint16_t nFib = read_16ubit(*main);
+    ozError(("Theres a good chance that this is a word 2 doc of nFib %d\n", nFib));
+    ozStream_rewind(*main);
+    return 0;
+}
+
+int ozInitParser(ozParseState* ps, const char* path) {
+    ps->handlerData = nullptr;
+    ps->lsts.clear();
+    ps->tableAnalysed = 0;
+    ps->cellEnded = 0;
+    ps->rowSpans.clear();
+    ps->tableRowCount = 0;
+    ps->cellEdges.clear();
+    ps->cellEdgeCount = 0;
+    ps->fieldDepth = 0;
+    ps->fieldSeparatorSeen = 0;
+    ps->mainStream = ps->tableStream = ps->dataStream = ps->summaryStream = nullptr;
+    ps->table0Stream = ps->table1Stream = nullptr;
+    int reason = 0;
+
+    ozInitError();
+    ps->password[0] = 0;
+    tokenTreeInit();
+
+    int ret = ozOLEDecode(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
+                          &ps->summaryStream);
+    if (ret == 2) {
+        if (ozOpenPreOLE(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
+                         &ps->summaryStream) != 0)
+            return -1;
+    } else if (ret != 0) {
+        return -1;
+    }
+    if (!ps->mainStream) {
+        ozOLEFree();
+        ozError(("Not a word document\n"));
+        return -1;
+    }
+
+    ozGetFIB(&ps->fib, ps->mainStream);
+    ps->tableStream = ozWhichTableStream(&ps->fib, ps);
+    int v = ozQuerySupported(&ps->fib, &reason);
+    if ((v & ~FORMAT_ENCRYPTED) != FORMAT_WORD8) ps->dataStream = ps->mainStream;
+
+    if ((v & ~FORMAT_ENCRYPTED) == FORMAT_WORD8 && !ps->tableStream) {
+        // Every table of a Word 97 document lives in its table stream: without
+        // one there is nothing to read the text's structure from.
+        ozError(("This document has neither a \"0Table\" nor a \"1Table\" stream; it cannot be read\n"));
+        return -1;
+    }
+    if (v & FORMAT_ENCRYPTED) {
+        // The FIB of an encrypted document is partly ciphertext: it is checked
+        // once decryption has read it again.
+        return v;
+    }
+    if (v == FORMAT_WORD5) {
+        ozError(("%s\n", word5Reason));
+        return FORMAT_WORD5;
+    }
+    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    return 0;
+}
+
+void ozSetPassword(const char* password, ozParseState* ps) {
+    size_t n = 0;
+    if (password) {
+        size_t len = std::strlen(password);
+        size_t at = 0;
+        while (n < 16 && at < len) {
+            uint16_t unit = 0;
+            int took = our_mbtowc(&unit, password + at, std::min<size_t>(5, len - at));
+            if (took <= 0) {
+                // A byte that does not start a whole UTF-8 character stands
+                // for itself.
+                unit = static_cast<unsigned char>(password[at]);
+                took = 1;
+            }
+            ps->password[n++] = unit;
+            at += static_cast<size_t>(took);
+        }
+    }
+    ps->password[n] = 0;
+}
+
+int ozHtml(ozParseState* ps) {
+    // The FIB read now is the readable one (after decryption, when there was
+    // any): make it safe for every reader of the walk.
+    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    if (ps->fib.fComplex) {
+        // The fast-saved walk refuses (-1) before any event when it cannot
+        // walk the document; the command line then ends with a failure.
+        return ozDecodeComplex(ps) < 0 ? -1 : 0;
+    }
+    ozDecodeSimple(ps, 0);
+    return 0;
+}

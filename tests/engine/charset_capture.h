@@ -1,0 +1,69 @@
+// Captures what the character output writes, and what is reported, while a
+// test runs; puts the process-wide output settings back afterwards.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/entities.h"
+#include "engine/text.h"
+#include "storage/error.h"
+
+namespace chartest {
+
+class MemFile {
+public:
+    MemFile() : f_(open_memstream(&buf_, &len_)) {}
+    ~MemFile() {
+        std::fclose(f_);
+        std::free(buf_);
+    }
+    MemFile(const MemFile&) = delete;
+    MemFile& operator=(const MemFile&) = delete;
+    FILE* file() const { return f_; }
+    std::string text() {
+        std::fflush(f_);
+        return std::string(buf_, len_);
+    }
+
+private:
+    char* buf_ = nullptr;
+    size_t len_ = 0;
+    FILE* f_;
+};
+
+// Output and error channel redirected for the life of the object; no entity
+// converter and the language-id decoding of 8-bit text unless a test sets them.
+class Capture {
+public:
+    Capture() {
+        oz::setOutputSink(out_.file());
+        ozSetErrorStream(err_.file());
+        ozSetWarnStream(err_.file());
+        ozConvertUnicodeToEntity = nullptr;
+        oz::setTextVersion(0);
+    }
+    ~Capture() {
+        oz::flushCharOutput();
+        oz::setOutputSink(nullptr);
+        ozSetErrorStream(stderr);
+        ozSetWarnStream(stderr);
+        ozConvertUnicodeToEntity = nullptr;
+        oz::setTextVersion(0);
+    }
+    std::string out() { return out_.text(); }
+    std::string err() { return err_.text(); }
+
+private:
+    MemFile out_;
+    MemFile err_;
+};
+
+inline size_t count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace chartest

@@ -1,0 +1,302 @@
+// The configuration vocabulary, the tag lookup and the loader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/ozConfig.h"
+#include "storage/error.h"
+
+namespace {
+
+// Collects what the diagnostics channels write while it lives.
+class CaptureReports {
+public:
+    CaptureReports() : f_(tmpfile()) {
+        ozSetErrorStream(f_);
+        ozSetWarnStream(f_);
+    }
+    ~CaptureReports() {
+        ozSetErrorStream(nullptr);
+        ozSetWarnStream(nullptr);
+        fclose(f_);
+    }
+    std::string text() {
+        fflush(f_);
+        rewind(f_);
+        std::string s;
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
+        return s;
+    }
+
+private:
+    FILE* f_;
+};
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+std::string mixCase(const std::string& s, int phase) {
+    std::string out = s;
+    for (size_t i = 0; i < out.size(); ++i) {
+        char c = out[i];
+        bool up = phase == 1 || (phase == 2 && i % 2 == 0);
+        if (up && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
+        if (!up && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+class Vocabulary : public ::testing::Test {
+protected:
+    void SetUp() override { tokenTreeInit(); }
+    void TearDown() override { tokenTreeInit(); }
+};
+
+TEST_F(Vocabulary, EveryNameInAnyCaseFindsItsRow) {
+    for (int row = 1; row < kTokenCount; ++row) {
+        const std::string name = s_Tokens[row].name;
+        for (int phase = 0; phase < 3; ++phase) {
+            std::string probe = mixCase(name, phase);
+            SCOPED_TRACE(probe);
+            EXPECT_EQ(s_mapNameToToken(probe.c_str()), row);
+        }
+    }
+}
+
+TEST_F(Vocabulary, OneCharacterMoreOrLessFindsNothing) {
+    std::set<std::string> upper;
+    for (int row = 1; row < kTokenCount; ++row) upper.insert(mixCase(s_Tokens[row].name, 1));
+    for (int row = 1; row < kTokenCount; ++row) {
+        const std::string name = s_Tokens[row].name;
+        for (const std::string& probe : {name + "x", name + ".", name.substr(0, name.size() - 1)}) {
+            SCOPED_TRACE(probe);
+            // "ParaLeft" is "ParaLeft1" less a character, and a tag of its own.
+            if (upper.count(mixCase(probe, 1))) continue;
+            EXPECT_EQ(s_mapNameToToken(probe.c_str()), 0);
+        }
+    }
+    for (const char* probe : {"*", "", "bold begin", "\xC3\xA9", "bold.begin.end", "xbold"}) {
+        SCOPED_TRACE(probe);
+        EXPECT_EQ(s_mapNameToToken(probe), 0);
+    }
+    EXPECT_EQ(s_mapNameToToken(nullptr), 0);
+}
+
+TEST_F(Vocabulary, TokenNumbersFollowTheWordValues) {
+    // Colour index i, underline kind k and animation a choose their
+    // containers by arithmetic; the begin and end placeholders follow.
+    const char* colours[] = {"black", "blue", "cyan", "green", "magenta", "red", "yellow", "white",
+                             "dkblue", "dkcyan", "dkgreen", "dkmagenta", "dkred", "dkyellow", "dkgray", "ltgray"};
+    const char* underlines[] = {"singleu", "wordu", "doubleu", "dottedu", "hiddenu", "thicku",
+                                "dashu", "dotu", "dotdashu", "dotdotdashu", "waveu"};
+    const char* animations[] = {"LasVegas", "BackgroundBlink", "SparkleText", "MarchingAnts", "MarchingRedAnts", "Shimmer"};
+    struct Group { int base; const char* const* names; int n; };
+    for (const Group& g : {Group{95, colours, 16}, Group{62, underlines, 11}, Group{158, animations, 6}}) {
+        for (int v = 1; v <= g.n; ++v) {
+            std::string name = g.names[v - 1];
+            SCOPED_TRACE(name);
+            int t = g.base + 3 * v;
+            EXPECT_EQ(ozTokenOfName(name.c_str()), t);
+            EXPECT_EQ(ozTokenOfName((name + ".begin").c_str()), t + 1);
+            EXPECT_EQ(ozTokenOfName((name + ".end").c_str()), t + 2);
+            EXPECT_EQ(ozTokenInfo(t).role, TokenRole::Container);
+            EXPECT_EQ(ozTokenInfo(t).count, 2);
+        }
+    }
+}
+
+TEST_F(Vocabulary, RolesAndSlots) {
+    int containers = 0, slots = 0, placeholders = 0;
+    for (int t = 1; t < kTokenCount; ++t) {
+        switch (ozTokenInfo(t).role) {
+            case TokenRole::Container: ++containers; break;
+            case TokenRole::Slot: ++slots; break;
+            case TokenRole::Placeholder: ++placeholders; break;
+            case TokenRole::None: break;
+        }
+    }
+    EXPECT_EQ(containers, 75);
+    EXPECT_EQ(slots, 45);
+    EXPECT_EQ(placeholders, 175);
+
+    struct Case { const char* name; TokenRole role; int count; };
+    const Case cases[] = {
+        {"document", TokenRole::Container, 2},     {"justification", TokenRole::Container, 5},
+        {"numbering", TokenRole::Container, 5},    {"tableoverrides", TokenRole::Container, 6},
+        {"color", TokenRole::Container, 16},       {"border", TokenRole::Container, 27},
+        {"charentity", TokenRole::Container, 1},   {"picture", TokenRole::Container, 1},
+        {"end", TokenRole::Slot, 1},               {"asian", TokenRole::Slot, 4},
+        {"lowercasen", TokenRole::Slot, 4},        {"ParaRight", TokenRole::Slot, 1},
+        {"VertMergedCells", TokenRole::Slot, 5},   {"hairlined", TokenRole::Slot, 5},
+        {"defaultd", TokenRole::Slot, 26},         {"thin-thick-thinlargegapd", TokenRole::Slot, 19},
+        {"title", TokenRole::Placeholder, 0},      {"color.begin", TokenRole::Placeholder, 0},
+        {"color.end", TokenRole::None, 0},         {"style", TokenRole::None, 0},
+        {"htmlgraphic", TokenRole::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TokenInfo& info = ozTokenInfo(ozTokenOfName(c.name));
+        EXPECT_EQ(info.role, c.role);
+        EXPECT_EQ(info.count, c.count);
+    }
+}
+
+TEST_F(Vocabulary, FreedTreeAnswersNothingUntilBuiltAgain) {
+    tokenTreeFreeAll();
+    EXPECT_EQ(s_mapNameToToken("document"), 0);
+    EXPECT_EQ(s_mapNameToToken("bold.begin"), 0);
+    tokenTreeInit();
+    EXPECT_EQ(s_Tokens[s_mapNameToToken("BOLD.BEGIN")].token, TT_BOLD_BEGIN);
+    EXPECT_EQ(s_Tokens[s_mapNameToToken("VertMergedCells")].token, TT_VERTMERGEDCELLS);
+}
+
+// ---------------------------------------------------------------------------
+
+struct SlotWant {
+    int token;
+    int slot;
+    const char* text;  // nullptr: the slot stays unfilled
+};
+
+struct LoadCase {
+    const char* name;
+    const char* xml;
+    int result;
+    std::vector<SlotWant> slots;
+    const char* report;  // a text the diagnostics must hold ("" none expected)
+    size_t reports;      // how many times it appears
+};
+
+TEST(ConfigLoader, TableOfSmallFiles) {
+    tokenTreeInit();
+    const LoadCase cases[] = {
+        {"root outside the vocabulary",
+         "<html><document><begin>A</begin><end>B</end></document></html>",
+         0, {{TT_DOCUMENT, 0, "<begin>A</begin>"}, {TT_DOCUMENT, 1, "<begin>B</begin>"}}, "", 0},
+        {"second definition wins",
+         "<c><paragraph><begin>1</begin><end>1e</end></paragraph><paragraph><begin>2</begin></paragraph></c>",
+         0, {{TT_PARAGRAPH, 0, "<begin>2</begin>"}, {TT_PARAGRAPH, 1, nullptr}}, "", 0},
+        {"escaped markup stays escaped around a placeholder",
+         "<c><document><begin>&lt;p class=\"x\"&gt;<title/> &amp; \"q\"\n</begin></document></c>",
+         0, {{TT_DOCUMENT, 0, "<begin>&lt;p class=&quot;x&quot;&gt;<title/> &amp; &quot;q&quot;\n</begin>"}}, "", 0},
+        {"character references",
+         "<c><document><begin>&#60;&#x3e;&apos;</begin></document></c>",
+         0, {{TT_DOCUMENT, 0, "<begin>&lt;&gt;'</begin>"}}, "", 0},
+        {"tags in any case",
+         "<C><BOLD><BEGIN>b<TITLE/></BEGIN><End>e</End></BOLD><Character><begin><LasVegas.Begin/><DTTMRMARK/>"
+         "<mmParaLeft1/></begin></Character></C>",
+         0,
+         {{TT_BOLD, 0, "<begin>b<title/></begin>"},
+          {TT_BOLD, 1, "<begin>e</begin>"},
+          {TT_CHARACTER, 0, "<begin><lasvegas.begin/><dttmrmark/><mmParaLeft1/></begin>"}},
+         "", 0},
+        {"unknown element inside a slot closes it",
+         "<c><paragraph><begin>a<foo>b</foo>c</begin><end>e</end></paragraph></c>",
+         0, {{TT_PARAGRAPH, 0, "<begin>ab"}, {TT_PARAGRAPH, 1, "<begin>e</begin>"}}, "", 0},
+        {"text between slots is dropped",
+         "<c><document>junk<begin>x</begin>more<end>y</end></document>tail</c>",
+         0, {{TT_DOCUMENT, 0, "<begin>x</begin>"}, {TT_DOCUMENT, 1, "<begin>y</begin>"}}, "", 0},
+        {"container stays open after its end tag",
+         "<c><document></document><end>late</end></c>",
+         0, {{TT_DOCUMENT, 0, nullptr}, {TT_DOCUMENT, 1, "<begin>late</begin>"}}, "", 0},
+        {"slot tag before any container",
+         "<c><begin>lost<title/></begin><document><begin>y</begin></document></c>",
+         0, {{TT_DOCUMENT, 0, "<begin>y</begin>"}}, "outside any container", 1},
+        {"slot beyond the container's slots is transparent",
+         "<c><paragraph><begin>a<right>r</right>b</begin><right>alone</right></paragraph></c>",
+         0, {{TT_PARAGRAPH, 0, "<begin>arb</begin>"}, {TT_PARAGRAPH, 1, nullptr}}, "names slot 2", 2},
+        {"all 27 border slots",
+         "<c><border><noned>0</noned><engrave3Dd>25</engrave3Dd><defaultd>26</defaultd></border></c>",
+         0, {{TT_BORDER, 0, "<begin>0</begin>"}, {TT_BORDER, 25, "<begin>25</begin>"}, {TT_BORDER, 26, "<begin>26</begin>"}},
+         "", 0},
+        {"malformed XML reports its line and keeps what came before",
+         "<c>\n<document><begin>x</begin>\n<end>y</document>\n</c>",
+         1, {{TT_DOCUMENT, 0, "<begin>x</begin>"}}, "mismatched tag at line 3", 1},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateData sd;
+        ozInitStateData(&sd);
+        CaptureReports reports;
+        EXPECT_EQ(ozParseConfigText(&sd, c.xml, strlen(c.xml)), c.result);
+        for (const SlotWant& w : c.slots) {
+            SCOPED_TRACE(s_Tokens[w.token].name + std::string(" slot ") + std::to_string(w.slot));
+            const ElementTemplates& t = sd.templates[w.token];
+            ASSERT_LT(static_cast<size_t>(w.slot), t.slots.size());
+            EXPECT_EQ(t.slots[w.slot].present, w.text != nullptr);
+            if (w.text) EXPECT_EQ(t.slots[w.slot].text, w.text);
+        }
+        std::string text = reports.text();
+        if (*c.report)
+            EXPECT_EQ(count(text, c.report), c.reports) << text;
+        else
+            EXPECT_EQ(text, "");
+        ozReleaseStateData(&sd);
+        EXPECT_EQ(sd.templates[TT_DOCUMENT].slotCount, 0);
+    }
+}
+
+TEST(ConfigLoader, ReportComesFromTheConfigurationUnit) {
+    tokenTreeInit();
+    StateData sd;
+    ozInitStateData(&sd);
+    CaptureReports reports;
+    const char xml[] = "<c><document><begin>&bogus;</begin></document></c>";
+    EXPECT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 1);
+    std::string text = reports.text();
+    EXPECT_NE(text.find("(./ozConfig:"), std::string::npos) << text;
+    EXPECT_NE(text.find("undefined entity at line 1\n"), std::string::npos) << text;
+}
+
+// The file is read in blocks of 5120 bytes: slot text split across blocks
+// arrives whole, and a file of exactly one block ends with an empty read.
+TEST(ConfigLoader, FileReadInBlocks) {
+    tokenTreeInit();
+    for (size_t size : {size_t{5120}, size_t{5119}, size_t{5121}, size_t{12000}}) {
+        SCOPED_TRACE(size);
+        std::string head = "<c><document><begin>";
+        std::string tail = "</begin></document></c>";
+        std::string body(size - head.size() - tail.size(), 'x');
+        for (size_t i = 0; i < body.size(); i += 97) body[i] = '\n';
+        std::string xml = head + body + tail;
+        ASSERT_EQ(xml.size(), size);
+        StateData sd;
+        ozInitStateData(&sd);
+        FILE* f = tmpfile();
+        fwrite(xml.data(), 1, xml.size(), f);
+        rewind(f);
+        sd.configFile.reset(f);
+        CaptureReports reports;
+        EXPECT_EQ(ozParseConfig(&sd), 0);
+        EXPECT_EQ(sd.templates[TT_DOCUMENT].slots[0].text, "<begin>" + body + "</begin>");
+        EXPECT_EQ(reports.text(), "");
+        ozReleaseStateData(&sd);
+        EXPECT_FALSE(sd.configFile);
+    }
+}
+
+TEST(ConfigLoader, OpenConfigFallsBackToTheInstalledFile) {
+    CaptureReports reports;
+    oz::FilePtr f = ozOpenConfig("/nonexistent-dir/mine.xml");
+    std::string text = reports.text();
+    EXPECT_NE(text.find("Attempt to open /nonexistent-dir/mine.xml failed, using /usr/local/lib/oz/ozHtml.xml\n"),
+              std::string::npos)
+        << text;
+
+    std::string shipped = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
+    CaptureReports quiet;
+    oz::FilePtr g = ozOpenConfig(shipped.c_str());
+    EXPECT_TRUE(g);
+    EXPECT_EQ(quiet.text(), "");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Markup entities: which characters the HTML and LaTeX converters take, what
+// they write, and what they leave to the output charset.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/entities.h"
+#include "engine/text.h"
+#include "charset_capture.h"
+
+using chartest::Capture;
+
+namespace {
+
+// One code point through the character output with the given converter.
+std::string through(EntityConverter conv, uint32_t ch, const char* charset = "utf-8") {
+    Capture cap;
+    ozConvertUnicodeToEntity = conv;
+    if (ch > 0xFFFF) {
+        uint32_t v = ch - 0x10000;
+        ozOutputFromUnicode(static_cast<uint16_t>(0xD800 + (v >> 10)), charset);
+        ozOutputFromUnicode(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)), charset);
+    } else {
+        ozOutputFromUnicode(static_cast<uint16_t>(ch), charset);
+    }
+    return cap.out();
+}
+
+struct Case {
+    uint32_t ch;
+    std::string want;
+};
+
+TEST(HtmlEntities, ReservedAndWordControlCharactersBecomeMarkup) {
+    const Case cases[] = {
+        {0x0007, ""},         {0x000B, "<br>"},      {0x000C, ""},        {0x000D, ""},
+        {0x000E, ""},         {0x001E, "-"},         {0x001F, "-"},       {0x0022, "&quot;"},
+        {0x0026, "&amp;"},    {0x002D, "-"},         {0x003C, "&lt;"},    {0x003E, "&gt;"},
+        {0x00DF, "&szlig;"},  {0x0152, "&OElig;"},   {0x0153, "&oelig;"}, {0x0160, "&Scaron;"},
+        {0x0161, "&scaron;"}, {0x0178, "&Yuml;"},    {0x2013, "-"},       {0x2014, "&mdash;"},
+        {0x2018, "`"},        {0x2019, "'"},         {0x201C, "&ldquo;"}, {0x201D, "&rdquo;"},
+        {0x201E, "&bdquo;"},  {0x2020, "&dagger;"},  {0x2021, "&Dagger;"}, {0x2022, "&bull;"},
+        {0x2026, "&hellip;"}, {0x2030, "&permil;"},  {0x20AC, "&euro;"},  {0x2215, "/"},
+        {0xF8E7, "_"},
+        // Left to the charset.
+        {0x0041, "A"},        {0x0027, "'"},         {0x00E9, "\xC3\xA9"}, {0x00A0, "\xC2\xA0"},
+        {0x4E2D, "\xE4\xB8\xAD"}, {0x1F600, "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ch);
+        EXPECT_EQ(through(ozConvertUnicodeToHtml, c.ch), c.want);
+    }
+    // Without a converter '<' is the plain byte.
+    EXPECT_EQ(through(nullptr, '<'), "<");
+}
+
+TEST(LaTeXEntities, TextWritesCommandsAndEscapes) {
+    const Case cases[] = {
+        {0x0025, "\\%"},
+        {0x0023, "\\#"},
+        {0x0024, "\\$"},
+        {0x0026, "\\&"},
+        {0x005F, "\\_"},
+        {0x005C, "\\textbackslash{}"},
+        {0x007B, "\\{"},
+        {0x007D, "\\}"},
+        {0x007E, "\\textasciitilde{}"},
+        {0xF8E7, "\\_"},
+        {0x000B, "\\\\\n"},
+        {0x000D, ""},
+        {0x001F, "\\-"},  // optional hyphen: a hyphenation point
+        {0x001E, "\\mbox{-}"},
+        {0x002D, "-"},
+        {0x0122, "\\c{G}"},
+        {0x0123, "\\c{g}"},
+        {0x0101, "\\=a"},
+        {0x0148, "\\v{n}"},
+        {0x017E, "\\v{z}"},
+        {0x03A9, "$\\Omega$"},
+        {0x2012, "--"},
+        {0x2013, "--"},
+        {0x2014, "---"},
+        {0x2024, "."},
+        {0x0138, "k"},
+        {0x00B1, "$\\pm$"},
+        {0x20AC, "\\euro"},
+        {0x2265, "$\\geq$"},
+        {0x2666, "$\\diamondsuit$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ch);
+        EXPECT_EQ(through(ozConvertUnicodeToLaTeX, c.ch), c.want);
+    }
+}
+
+TEST(LaTeXEntities, OtherCharactersGoThroughTheOutputCharset) {
+    struct CharsetCase {
+        uint32_t ch;
+        const char* charset;
+        std::string want;
+    };
+    const CharsetCase cases[] = {
+        {0x0041, "utf-8", "A"},
+        {0x00E9, "utf-8", "\xC3\xA9"},         // valid UTF-8, not a raw Latin-1 byte
+        {0x00E9, "iso-8859-15", "\xE9"},
+        {0x00A0, "utf-8", "\xC2\xA0"},
+        {0x4E2D, "utf-8", "[4e2d]\xE4\xB8\xAD"},  // marked, then written
+        {0x0416, "koi8-r", "[416]\xF6"},
+        {0x0085, "utf-8", "[85]\xC2\x85"},
+        {0x1F600, "utf-8", "[1f600]\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ch);
+        EXPECT_EQ(through(ozConvertUnicodeToLaTeX, c.ch, c.charset), c.want);
+    }
+}
+
+// No printable ASCII character that TeX treats specially reaches the output
+// bare, so document text cannot start a command, group, comment or math.
+TEST(LaTeXEntities, NoAsciiCharacterInjectsMarkup) {
+    const std::string special = "\\{}~#$%&^_";
+    for (uint32_t ch = 0x20; ch < 0x7F; ++ch) {
+        SCOPED_TRACE(ch);
+        std::string got = through(ozConvertUnicodeToLaTeX, ch);
+        if (special.find(static_cast<char>(ch)) != std::string::npos) {
+            EXPECT_NE(got, std::string(1, static_cast<char>(ch)));
+            EXPECT_EQ(got[0], '\\');
+        } else {
+            EXPECT_EQ(got.find_first_of("\\{}"), std::string::npos) << got;
+        }
+    }
+}
+
+TEST(EntityChoice, ConfigurationWordNamesTheConverter) {
+    struct WordCase {
+        const char* word;
+        EntityConverter want;
+    };
+    const WordCase cases[] = {
+        {"HTML", ozConvertUnicodeToHtml},   {"html", ozConvertUnicodeToHtml},   {"hTmL", ozConvertUnicodeToHtml},
+        {"LaTeX", ozConvertUnicodeToLaTeX}, {"LATEX", ozConvertUnicodeToLaTeX}, {"La", nullptr},
+        {" HTML", nullptr},                 {"HTML\n", nullptr},                {"XML", nullptr},
+        {"", nullptr},                      {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word ? c.word : "(none)");
+        EXPECT_EQ(oz::entityConverterFor(c.word), c.want);
+    }
+    Capture cap;
+    oz::setEntityConverterByName("latex");
+    EXPECT_EQ(ozConvertUnicodeToEntity, ozConvertUnicodeToLaTeX);
+    oz::setEntityConverterByName("nonsense");
+    EXPECT_EQ(ozConvertUnicodeToEntity, ozConvertUnicodeToLaTeX);
+}
+
+}  // namespace

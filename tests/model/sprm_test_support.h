@@ -1,0 +1,90 @@
+// Helpers shared by the sprm tests: a collector of diagnostics and a set of
+// default records with a one-sprm applier.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/chp.h"
+#include "model/pap.h"
+#include "model/sep.h"
+#include "model/sprm.h"
+#include "model/stylesheet.h"
+#include "storage/error.h"
+
+namespace sprmtest {
+
+// Collects what the diagnostics channels print while it lives.
+class Reports {
+public:
+    Reports() : f_(tmpfile()) {
+        ozSetWarnStream(f_);
+        ozSetErrorStream(f_);
+    }
+    ~Reports() {
+        ozSetWarnStream(stderr);
+        ozSetErrorStream(stderr);
+        if (f_) fclose(f_);
+    }
+    std::string text() {
+        std::string out;
+        if (!f_) return out;
+        fflush(f_);
+        rewind(f_);
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f_)) > 0) out.append(buf, n);
+        return out;
+    }
+    int count(const std::string& what) {
+        std::string t = text();
+        int n = 0;
+        for (size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) ++n;
+        return n;
+    }
+
+private:
+    FILE* f_;
+};
+
+struct Records {
+    PAP pap;
+    CHP chp;
+    SEP sep;
+    Records() {
+        ozInitPAP(&pap);
+        ozInitCHP(&chp);
+        ozInitSEP(&sep);
+    }
+};
+
+// Applies one sprm whose operand is `operand` followed by a sentinel byte, and
+// returns how far the dispatcher moved.
+inline size_t applyOne(int ver, uint16_t code, const std::vector<uint8_t>& operand, Records& r, const STSH* stsh = nullptr) {
+    std::vector<uint8_t> bytes = operand;
+    bytes.push_back(0xEE);  // must not be taken
+    oz::ByteCursor cur(bytes);
+    ozApplySprmFromBucket(ver, code, &r.pap, &r.chp, &r.sep, stsh, cur, nullptr);
+    return cur.pos();
+}
+
+// A style sheet of expanded paragraph styles whose character properties are
+// the given ones (style i gets chps[i]).
+inline STSH paragraphStyles(const std::vector<CHP>& chps) {
+    STSH stsh;
+    stsh.std.resize(chps.size());
+    for (size_t i = 0; i < chps.size(); ++i) {
+        STD& s = stsh.std[i];
+        s.sgc = sgcPara;
+        s.expanded = true;
+        s.grupe.resize(2);
+        ozInitPAP(&s.grupe[0].pap);
+        s.grupe[1].chp = chps[i];
+        s.grupe[1].chp.istd = static_cast<uint16_t>(i);
+    }
+    stsh.Stshi.cstd = static_cast<uint16_t>(chps.size());
+    return stsh;
+}
+
+}  // namespace sprmtest

@@ -1,0 +1,255 @@
+// Opening verdicts over real documents of every version and over hand-built
+// containers, the password store and the refusal texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/oz.h"
+#include "model/walk_support.h"
+#include "storage/error.h"
+#include "storage/ole.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = v >> 8;
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A minimal compound file: every stream padded to 4096 bytes so it lives in
+// ordinary sectors; the directory is the root and a right-leaning chain of
+// streams in the container's name order.
+std::vector<uint8_t> buildCompoundFile(std::vector<std::pair<std::string, std::vector<uint8_t>>> streams) {
+    for (auto& s : streams)
+        if (s.second.size() < 4096) s.second.resize(4096, 0);
+    std::sort(streams.begin(), streams.end(), [](const auto& a, const auto& b) {
+        if (a.first.size() != b.first.size()) return a.first.size() < b.first.size();
+        return strcasecmp(a.first.c_str(), b.first.c_str()) < 0;
+    });
+    size_t entries = streams.size() + 1;
+    size_t dirSectors = (entries + 3) / 4;
+    std::vector<uint32_t> fat;
+    fat.push_back(0xFFFFFFFD);  // sector 0: the FAT itself
+    uint32_t firstDir = static_cast<uint32_t>(fat.size());
+    for (size_t i = 0; i < dirSectors; ++i)
+        fat.push_back(i + 1 < dirSectors ? static_cast<uint32_t>(fat.size() + 1) : 0xFFFFFFFE);
+    std::vector<uint32_t> starts;
+    for (auto& s : streams) {
+        size_t n = (s.second.size() + 511) / 512;
+        starts.push_back(static_cast<uint32_t>(fat.size()));
+        for (size_t i = 0; i < n; ++i) fat.push_back(i + 1 < n ? static_cast<uint32_t>(fat.size() + 1) : 0xFFFFFFFE);
+    }
+    EXPECT_LE(fat.size(), 128u);
+    std::vector<uint8_t> out(512 + 512 * fat.size(), 0);
+    const uint8_t sig[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(out.data(), sig, 8);
+    put16(out, 0x18, 0x3E);
+    put16(out, 0x1A, 3);
+    put16(out, 0x1C, 0xFFFE);
+    put16(out, 0x1E, 9);
+    put16(out, 0x20, 6);
+    put32(out, 0x2C, 1);
+    put32(out, 0x30, firstDir);
+    put32(out, 0x38, 4096);
+    put32(out, 0x3C, 0xFFFFFFFE);
+    put32(out, 0x44, 0xFFFFFFFE);
+    put32(out, 0x4C, 0);
+    for (size_t i = 1; i < 109; ++i) put32(out, 0x4C + 4 * i, 0xFFFFFFFF);
+    for (size_t i = 0; i < 128; ++i) put32(out, 512 + 4 * i, i < fat.size() ? fat[i] : 0xFFFFFFFF);
+    auto entry = [&](size_t index, const std::string& name, uint8_t type, uint32_t right, uint32_t child,
+                     uint32_t start, uint32_t size) {
+        size_t at = 512 + 512 * firstDir + 128 * index;
+        for (size_t i = 0; i < name.size(); ++i) put16(out, at + 2 * i, static_cast<uint8_t>(name[i]));
+        put16(out, at + 64, static_cast<uint16_t>(2 * (name.size() + 1)));
+        out[at + 66] = type;
+        out[at + 67] = 1;
+        put32(out, at + 68, 0xFFFFFFFF);
+        put32(out, at + 72, right);
+        put32(out, at + 76, child);
+        put32(out, at + 116, start);
+        put32(out, at + 120, size);
+    };
+    for (size_t i = entries; i < dirSectors * 4; ++i) {
+        size_t at = 512 + 512 * firstDir + 128 * i;
+        put32(out, at + 68, 0xFFFFFFFF);
+        put32(out, at + 72, 0xFFFFFFFF);
+        put32(out, at + 76, 0xFFFFFFFF);
+    }
+    entry(0, "Root Entry", 5, 0xFFFFFFFF, streams.empty() ? 0xFFFFFFFF : 1, 0xFFFFFFFE, 0);
+    for (size_t i = 0; i < streams.size(); ++i) {
+        entry(i + 1, streams[i].first, 2, i + 1 < streams.size() ? static_cast<uint32_t>(i + 2) : 0xFFFFFFFF,
+              0xFFFFFFFF, starts[i], static_cast<uint32_t>(streams[i].second.size()));
+        std::memcpy(out.data() + 512 + 512 * starts[i], streams[i].second.data(), streams[i].second.size());
+    }
+    return out;
+}
+
+std::string writeTemp(const std::vector<uint8_t>& bytes, const char* tag) {
+    std::string path = ::testing::TempDir() + "/verdict_" + tag + ".doc";
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return path;
+}
+
+std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
+    std::vector<uint8_t> b(1024, 0);
+    put16(b, 0, wIdent);
+    put16(b, 2, nFib);
+    put16(b, 0x0A, flags);
+    return b;
+}
+
+int verdictOf(const std::string& path, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
+    ozParseState ps;
+    int v = ozInitParser(&ps, path.c_str());
+    if (fibOut) *fibOut = ps.fib;
+    if (tableIsMain) *tableIsMain = ps.tableStream == ps.mainStream && ps.dataStream == ps.mainStream;
+    ozOLEFree();
+    return v;
+}
+
+}  // namespace
+
+TEST(Verdict, CorpusDocumentsOfEveryVersion) {
+    struct Case {
+        const char* file;
+        int want;
+    };
+    const Case cases[] = {
+        {"simple.doc", 0},                                  // Word 97
+        {"Word6.doc", 0},                                   // Word 6
+        {"Word95.doc", 0},                                  // Word 95
+        {"word2.doc", 0},                                   // plain Word 2 file
+        {"password_tika_binaryrc4.doc", 0x8007},            // encrypted Word 97
+        {"PasswordProtected.doc", 0x8007},                  //
+        {"password_password_cryptoapi.doc", 0x8007},        //
+        {"sample-encrypted.doc"    , 0x8007},       //
+        {"TestRobert_Flaherty.doc", -1},                    // compound file without a Word document
+        {"README.md", -1},                                  // not a document at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(verdictOf(fixture(c.file)), c.want);
+    }
+}
+
+TEST(Verdict, Word2PlainFileSharesOneStream) {
+    FIB fib;
+    bool shared = false;
+    EXPECT_EQ(verdictOf(fixture("word2.doc"), &fib, &shared), 0);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(fib.nFib, 45);
+}
+
+TEST(Verdict, HandBuiltHeaders) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;
+        int want;
+    };
+    auto table = std::vector<uint8_t>(64, 0);
+    const Case cases[] = {
+        {"word97", {{"WordDocument", fibBytes(0xA5EC, 0xC1, 0)}, {"0Table", table}}, 0},
+        {"word97 nFib 102", {{"WordDocument", fibBytes(0xA5EC, 102, 0)}, {"0Table", table}}, 0},
+        {"word97 only 1Table", {{"WordDocument", fibBytes(0xA5EC, 0xC1, 1 << 9)}, {"1Table", table}}, 0},
+        {"word97 wrong table named", {{"WordDocument", fibBytes(0xA5EC, 0xC1, 1 << 9)}, {"0Table", table}}, 0},
+        {"word97 no table stream", {{"WordDocument", fibBytes(0xA5EC, 0xC1, 0)}}, -1},
+        {"word97 encrypted", {{"WordDocument", fibBytes(0xA5EC, 0xC1, 1 << 8)}, {"0Table", table}}, 0x8007},
+        {"word6", {{"WordDocument", fibBytes(0xA5DC, 101, 0)}}, 0},
+        {"word6 encrypted", {{"WordDocument", fibBytes(0xA5DC, 101, 1 << 8)}}, 0x8005},
+        {"word95", {{"WordDocument", fibBytes(0xA5DC, 104, 0)}}, 0},
+        {"word95 encrypted", {{"WordDocument", fibBytes(0xA5DC, 104, 1 << 8)}}, 0x8006},
+        {"word5", {{"WordDocument", fibBytes(0x37FE, 0, 0)}}, 4},
+        {"no WordDocument", {{"Data", table}}, -1},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = writeTemp(buildCompoundFile(c.streams), ("h" + std::to_string(k++)).c_str());
+        EXPECT_EQ(verdictOf(path), c.want);
+    }
+}
+
+TEST(Verdict, RefusalsSayWhy) {
+    auto word5 = buildCompoundFile({{"WordDocument", fibBytes(0x37FE, 0, 0)}});
+    auto noTable = buildCompoundFile({{"WordDocument", fibBytes(0xA5EC, 0xC1, 0)}});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {{"word5", word5, "Word 5"}, {"no table stream", noTable, "Table"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = writeTemp(c.bytes, c.name[0] == 'w' ? "r5" : "rt");
+        ozParseState ps;
+        testing::internal::CaptureStderr();
+        ozInitParser(&ps, path.c_str());
+        ozOLEFree();
+        fflush(stderr);
+        std::string buf = testing::internal::GetCapturedStderr();
+        EXPECT_NE(buf.find(c.says), std::string::npos) << buf;
+        EXPECT_EQ(buf.find("Nothing wrong"), std::string::npos);
+    }
+}
+
+TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
+    // Until the fast-saved walk exists such a document ends in a failure,
+    // never in a silently mangled conversion.
+    const char* files[] = {"Bug60942.doc", "Bug51944.doc"};  // Word 6, Word 95
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        ozParseState ps;
+        oz::test::recorder().install();
+        ASSERT_EQ(ozInitParser(&ps, fixture(f).c_str()), 0);
+        EXPECT_TRUE(ps.fib.fComplex);
+        EXPECT_EQ(ozHtml(&ps), -1);
+        EXPECT_EQ(oz::test::recorder().events, "");
+        ozOLEFree();
+    }
+}
+
+TEST(Password, StoresAtMostSixteenUnits) {
+    struct Case {
+        const char* name;
+        const char* password;
+        std::vector<uint16_t> want;
+    };
+    const Case cases[] = {
+        {"empty", "", {0}},
+        {"ascii", "tika", {'t', 'i', 'k', 'a', 0}},
+        {"twenty characters", "abcdefghijklmnopqrst",
+         {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 0}},
+        {"utf-8", "\xc3\xa9t\xc3\xa9", {0xE9, 't', 0xE9, 0}},
+        {"three-byte", "\xe2\x82\xac", {0x20AC, 0}},
+        // A byte that does not decode stands for itself and the walk moves on by one.
+        {"stray continuation byte", "a\x80" "b", {'a', 0x80, 'b', 0}},
+        {"cut sequence at the end", "a\xe2\x82", {'a', 0xE2, 0x82, 0}},
+        {"lead byte without its tail", "\xc3" "a", {0xC3, 'a', 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ozParseState ps;
+        for (auto& u : ps.password) u = 0xFFFF;
+        ozSetPassword(c.password, &ps);
+        for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(ps.password[i], c.want[i]) << "unit " << i;
+    }
+}
+
+TEST(Reason, TextsByIndex) {
+    EXPECT_STREQ(ozReason(0), "Nothing wrong");
+    EXPECT_STREQ(ozReason(4), "This is an unsupported (as of yet) encrypted document");
+    EXPECT_STREQ(ozReason(5), "This is not a word document");
+}

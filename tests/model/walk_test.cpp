@@ -1,0 +1,246 @@
+// The document walk: the order of events and the characters handed out,
+// over real documents and over small documents built here.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "model/walk_support.h"
+#include "storage/error.h"
+
+using oz::test::recorder;
+using oz::test::walkFile;
+
+namespace {
+
+std::string corpus(const std::string& name) { return std::string(OZ_CORPUS_DIR) + "/" + name; }
+std::string fixture(const std::string& name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    if (b.size() < at + 2) b.resize(at + 2, 0);
+    b[at] = v & 0xFF;
+    b[at + 1] = v >> 8;
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4, 0);
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A Word 97 document of two pieces in memory: piece 0 is 8-bit text at
+// 0x200, piece 1 16-bit text at 0x300. The paragraph and character pages
+// give the run boundaries the case asks for.
+struct TwoPieceDoc {
+    std::string text0, text1;          // text of each piece
+    std::vector<uint32_t> paraFcs;     // FCs of the paragraph page (page 2)
+    std::vector<uint32_t> charFcs;     // FCs of the character page (page 3)
+};
+
+struct Built {
+    ozParseState ps;
+    ozStream* main = nullptr;
+    ozStream* table = nullptr;
+};
+
+void page(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32_t>& fcs, bool para) {
+    for (size_t i = 0; i < fcs.size(); ++i) put32(main, pn * 512 + 4 * i, fcs[i]);
+    (void)para;  // offsets stay 0: the runs have no exceptions
+    main[pn * 512 + 511] = static_cast<uint8_t>(fcs.size() - 1);
+}
+
+void build(Built& b, const TwoPieceDoc& d) {
+    std::vector<uint8_t> main(4 * 512, 0);
+    for (size_t i = 0; i < d.text0.size(); ++i) main[0x200 + i] = static_cast<uint8_t>(d.text0[i]);
+    for (size_t i = 0; i < d.text1.size(); ++i) put16(main, 0x300 + 2 * i, static_cast<uint8_t>(d.text1[i]));
+    page(main, 2, d.paraFcs, true);
+    page(main, 3, d.charFcs, false);
+
+    std::vector<uint8_t> table(0x200, 0);
+    uint32_t n0 = static_cast<uint32_t>(d.text0.size()), n1 = static_cast<uint32_t>(d.text1.size());
+    table[0] = 2;
+    put32(table, 1, 4 * 3 + 8 * 2);
+    put32(table, 5, 0);
+    put32(table, 9, n0);
+    put32(table, 13, n0 + n1);
+    put32(table, 17 + 2, 0x40000000u | (0x200 * 2));
+    put32(table, 25 + 2, 0x300);
+    uint32_t last = 0x300 + 2 * n1;
+    for (uint32_t at : {0x100u, 0x120u}) {
+        put32(table, at, 0x200);
+        put32(table, at + 4, last);
+    }
+    put32(table, 0x108, 2);
+    put32(table, 0x128, 3);
+
+    ozStream_memory_create(&b.main, main);
+    ozStream_memory_create(&b.table, table);
+    b.ps.mainStream = b.ps.dataStream = b.main;
+    b.ps.tableStream = b.ps.table0Stream = b.table;
+    FIB& f = b.ps.fib;
+    f.wIdent = 0xA5EC;
+    f.nFib = 0xC1;
+    f.lid = 0x409;
+    f.fcMin = 0x200;
+    f.fcMac = last;
+    f.ccpText = n0 + n1;
+    f.fcClx = 0;
+    f.lcbClx = 5 + 28;
+    f.fcPlcfbtePapx = 0x100;
+    f.lcbPlcfbtePapx = 12;
+    f.fcPlcfbteChpx = 0x120;
+    f.lcbPlcfbteChpx = 12;
+}
+
+}  // namespace
+
+TEST(Walk, SmallCorpusDocuments) {
+    struct Case {
+        const char* file;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"Word6.doc", "<doc><sec><p><r>The quick brown fox jumps over the lazy dog\\r</r></p></sec></doc>"},
+        {"simple.doc", "<doc><sec><p><r>This is a simple file created with Word 97-SR2.\\r</r></p></sec></doc>"},
+        {"Word95.doc",
+         "<doc><sec><p><r>The quick brown fox jumps over the lazy dog\\r</r></p><p><r>\\r</r></p>"
+         "<p><r>Paragraph 2\\r</r></p><p><r>\\r</r></p>"
+         "<p><r>Paragraph 3. Has some </r><r>RED</r><r> text and some </r><r>BLUE BOLD</r><r> text in it.\\r</r></p>"
+         "<p><r>\\r</r></p><p><r>Last (4</r><r>th</r><r>) paragraph.\\r</r></p></sec></doc>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto w = walkFile(fixture(c.file));
+        EXPECT_EQ(w.verdict, 0);
+        EXPECT_EQ(w.events, c.want);
+    }
+}
+
+TEST(Walk, Word2FilesArePlainText) {
+    auto w = walkFile(fixture("word2.doc"));
+    ASSERT_EQ(w.verdict, 0);
+    // Only the document events and characters: no structure events.
+    EXPECT_EQ(recorder().elementEvents, 0u);
+    EXPECT_EQ(w.events.rfind("<doc>\\x09Member of 3GPP (ARIB)\\r\\x0aMr. Benni Alexander\\x09Nokia Japan", 0), 0u);
+    EXPECT_EQ(w.events.substr(w.events.size() - 6), "</doc>");
+    EXPECT_NE(w.events.find("Mr. Fr\xc3\xa9" "d\xc3\xa9ric Bonneau"), std::string::npos);
+    EXPECT_EQ(w.chars, w.fib.fcMac - w.fib.fcMin);
+    for (const auto& ch : recorder().chars) {
+        ASSERT_EQ(ch.chartype, 1);
+        ASSERT_EQ(ch.lid, w.fib.lid);
+    }
+}
+
+TEST(Walk, HandBuiltTwoPieceDocuments) {
+    struct Case {
+        const char* name;
+        TwoPieceDoc doc;
+        std::string want;
+    };
+    const Case cases[] = {
+        // One paragraph whose text runs from the first piece into the second:
+        // the paragraph stays open, the run ends and begins again.
+        {"paragraph across the piece boundary",
+         {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}},
+         "<doc><sec><p><r>Hello</r><r> world\\r</r></p></sec></doc>"},
+        // A paragraph per piece, one run over both: the run is still ended
+        // and begun again at the piece boundary.
+        {"paragraph per piece",
+         {"ab\r", "cd\r", {0x200, 0x203, 0x300, 0x306}, {0x200, 0x306}},
+         "<doc><sec><p><r>ab\\r</r></p><p><r>cd\\r</r></p></sec></doc>"},
+        // Two paragraphs in the first piece share one run: it stays open
+        // across the paragraph boundary.
+        {"a run across paragraphs is split at the paragraph end",
+         {"ab\rcd\r", "e\r", {0x200, 0x203, 0x206, 0x300, 0x304}, {0x200, 0x206, 0x300, 0x304}},
+         "<doc><sec><p><r>ab\\r</r></p><p><r>cd\\r</r></p><p><r>e\\r</r></p></sec></doc>"},
+    };
+    ozInitError();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b;
+        build(b, c.doc);
+        recorder().install();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ozHtml(&b.ps), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorder().events, c.want);
+        // 8-bit characters from the first piece, 16-bit from the second, in
+        // the document's language.
+        size_t n0 = c.doc.text0.size();
+        ASSERT_EQ(recorder().chars.size(), n0 + c.doc.text1.size());
+        for (size_t i = 0; i < recorder().chars.size(); ++i) {
+            EXPECT_EQ(recorder().chars[i].chartype, i < n0 ? 1 : 0) << i;
+            EXPECT_EQ(recorder().chars[i].lid, 0x409) << i;
+        }
+        ozStream_close(b.main);
+        ozStream_close(b.table);
+    }
+}
+
+TEST(Walk, MissingBinTablesStillGiveEveryCharacter) {
+    Built b;
+    build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x30E}});
+    b.ps.fib.lcbPlcfbtePapx = 0;
+    b.ps.fib.lcbPlcfbteChpx = 0;
+    recorder().install();
+    testing::internal::CaptureStderr();
+    ozHtml(&b.ps);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder().events, "<doc><sec>Hello world\\r</sec></doc>");
+    ozStream_close(b.main);
+    ozStream_close(b.table);
+}
+
+TEST(Walk, TextPastTheStreamIsNotInvented) {
+    // The piece table claims 200 characters in the second piece; the stream
+    // ends after 0x800 bytes, so the walk hands out what is there.
+    Built b;
+    build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}});
+    std::vector<uint8_t> t = oz::readAll(b.table);
+    put32(t, 13, 5 + 2000);
+    ozStream* table = nullptr;
+    ozStream_memory_create(&table, t);
+    b.ps.tableStream = table;
+    recorder().install();
+    testing::internal::CaptureStderr();
+    ozHtml(&b.ps);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(recorder().chars.size(), 5u + (0x800 - 0x300) / 2);
+    ozStream_close(b.main);
+    ozStream_close(b.table);
+    ozStream_close(table);
+}
+
+TEST(Walk, EveryCorpusDocument) {
+    std::vector<std::string> files;
+    for (const char* dir : {"", "generated/"}) {
+        DIR* d = opendir(corpus(dir).c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 4 && n.substr(n.size() - 4) == ".doc") files.push_back(std::string(dir) + n);
+        }
+        closedir(d);
+    }
+    ASSERT_GT(files.size(), 100u);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        testing::internal::CaptureStderr();
+        auto w = walkFile(corpus(f));
+        testing::internal::GetCapturedStderr();
+        if (w.verdict == 0 && !w.fib.fComplex) {
+            EXPECT_EQ(w.events.rfind("<doc>", 0), 0u);
+            EXPECT_EQ(w.events.substr(w.events.size() - 6), "</doc>");
+        }
+    }
+}
+
+TEST(WalkExplore, Print) {
+    // Walks the file named by OZ_WALK_FILE and prints what the walk raised
+    // (a tool for looking at a document; skipped in normal runs).
+    const char* env = getenv("OZ_WALK_FILE");
+    if (!env) GTEST_SKIP();
+    auto w = walkFile(env);
+    printf("verdict %d, %zu characters, %zu bytes of events\n", w.verdict, w.chars, w.events.size());
+    if (getenv("OZ_WALK_PRINT")) printf("%s\n", w.events.c_str());
+}
