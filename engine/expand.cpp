@@ -55,17 +55,19 @@ int ozExpandSlot(ExpandData* ed, const SlotText& slot) {
 
 void EXPAND(ExpandData* ed, int t, int k) {
     const SlotText* slot = configuredSlot(ed, t, k);
-    if (!slot) return;
+    if (!slot || ed->depthExceeded) return;
     if (ed->depth >= kMaxExpandDepth) {
         if (!ed->depthWarned)
             ozWarning("configuration: templates expand each other more than %d deep, the rest dropped\n",
                       kMaxExpandDepth);
         ed->depthWarned = true;
+        ed->depthExceeded = true;
         return;
     }
     ++ed->depth;
     replay(ed, slot->compiled());  // after an error, the part before it stays
     --ed->depth;
+    if (ed->depth == 0) ed->depthExceeded = false;
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
@@ -123,8 +125,9 @@ void exstartElement(ExpandData* ed, int token) {
             ozAppendValue(ed, ed->fileName.c_str());
             break;
         default:
-            // Placeholders of paragraph, character, list and table
-            // properties are not produced yet: they expand to nothing.
+            // List and table placeholders are not produced yet: they expand
+            // to nothing.
+            ozRecordPlaceholder(ed, token);
             break;
     }
 }

@@ -58,6 +58,10 @@ struct ExpandData {
     int depth = 0;       // nesting of EXPAND
     int valueDepth = 0;  // > 0 while a slot is expanded for its value
     bool depthWarned = false;
+    // The nesting limit was reached: the rest of this template use is
+    // dropped, so that templates that expand each other more than once per
+    // slot cannot multiply the work.
+    bool depthExceeded = false;
 };
 
 // The program's version text, as the "version" placeholder gives it.
@@ -85,6 +89,10 @@ void EXPAND(ExpandData* ed, int t, int k);
 std::string ozExpandValue(ExpandData* ed, int t, int k);
 // The action of one placeholder.
 void exstartElement(ExpandData* ed, int token);
+// The placeholders that read the current record (paragraph, character,
+// comment and picture properties): true when `token` is one of them, whether
+// or not it appended anything.
+bool ozRecordPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
 void ozAppendValue(ExpandData* ed, const char* value);
 void ozAppendFormat(ExpandData* ed, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -162,6 +162,12 @@ void ozBuildCLXForSimple6(CLX* clx, const FIB* fib) {
 
 void ozClipCLX(CLX* clx, uint64_t mainStreamSize) {
     clx->streamLimit = mainStreamSize;
+    // Pieces hold distinct bytes of the document stream, so together they
+    // cannot hold more text than the stream has bytes. Pieces that overlap
+    // would have the walk read the same bytes again and again (a few
+    // thousand pieces over one large stretch make billions of characters):
+    // the table ends at the first piece past what the stream can hold.
+    uint64_t taken = 0;
     for (uint32_t i = 0; i < clx->pieceCount; ++i) {
         int chartype = 1;
         uint64_t start = piecePos(clx->pcds[i], &chartype);
@@ -170,6 +176,16 @@ void ozClipCLX(CLX* clx, uint64_t mainStreamSize) {
         if (full > mainStreamSize) {
             ozWarning("piece %u (characters %u to %u) runs past the end of the document stream; it is cut there\n",
                       i, clx->cps[i], clx->cps[i + 1]);
+        }
+        taken += pieceEnd(clx, i, start, width) - start;
+        if (taken > mainStreamSize) {
+            ozWarning("the pieces from piece %u on claim more text than the document stream holds (%llu bytes); "
+                      "the piece table ends before it\n",
+                      i, static_cast<unsigned long long>(mainStreamSize));
+            clx->pieceCount = i;
+            clx->pcds.resize(i);
+            clx->cps.resize(size_t(i) + 1);
+            break;
         }
     }
 }

@@ -59,7 +59,8 @@ void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExt
 void ozReleaseCLX(CLX* clx);
 void ozBuildCLXForSimple6(CLX* clx, const FIB* fib);
 // Cuts every piece at the end of the document stream, so that no lookup or
-// walk reaches past it (one warning per piece cut).
+// walk reaches past it (one warning per piece cut), and ends the table where
+// the pieces together claim more text than the stream holds.
 void ozClipCLX(CLX* clx, uint64_t mainStreamSize);
 
 uint32_t ozConvertCPToFC(uint32_t cp, const CLX* clx);

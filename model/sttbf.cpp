@@ -80,7 +80,7 @@ void ozGetSTTBF6(STTBF* t, uint32_t fc, uint32_t lcb, ozStream* stream) {
     // Word 6 and 95 files start the table with its own byte length; strings
     // start after it.
     oz::ByteCursor cur(bytes);
-    if (bytes.size() >= 2 && (bytes[0] | (bytes[1] << 8)) == lcb) cur.skip(2);
+    if (bytes.size() >= 2 && static_cast<uint32_t>(bytes[0] | (bytes[1] << 8)) == lcb) cur.skip(2);
     while (t->strings8.size() < 17 && cur.remaining() > 0) t->strings8.push_back(take8(cur, cur.u8(), "string table"));
     t->cData = static_cast<uint16_t>(t->strings8.size());
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Ozrune twice (release, and with the address and undefined-behaviour
-# sanitizers) and runs the whole test suite in both builds.
+# sanitizers) and runs the whole test suite in both builds; then, when clang
+# is there, fuzzes the whole conversion for a short while so the fuzz target
+# keeps building and working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --test
@@ -16,3 +18,9 @@ for kind in release asan; do
   cmake --build "$dir" -j"$jobs" >/dev/null
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 900
 done
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  echo "== fuzz smoke" >&2
+  bash tools/fuzz.sh "${OZ_FUZZ_SECONDS:-60}" 1
+else
+  echo "== fuzz smoke skipped: clang is not installed" >&2
+fi

@@ -1,9 +1,10 @@
-// Every document of the shared corpus converts without a crash, a hang or a
-// sanitizer report, with the exit status we expect of it. Skipped when the
-// corpus folder is not beside the project.
+// Every document of the shared corpus converts without a crash, a hang, a
+// blow-up past the memory ceiling or a sanitizer report, with the exit status
+// we expect of it. Skipped when the corpus folder is not beside the project.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/bounded_run.h"
 #include "support/run.h"
 
 namespace {
@@ -58,8 +60,10 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
     const std::string file = GetParam();
     const std::string path = std::string(OZ_CORPUS_DIR) + "/" + file;
     std::string outDir = oztest::makeTempDir();
-    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", outDir, path}, outDir, 120);
-    EXPECT_TRUE(r.status == 0 || r.status == 255) << "crashed or hung: status " << r.status << "\n" << r.err.substr(0, 4000);
+    auto r = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", outDir, path}, outDir);
+    EXPECT_NE(r.status, 128 + SIGKILL) << "still running after " << oztest::kHangSeconds << " s: taken as a hang";
+    EXPECT_TRUE(r.status == 0 || r.status == 255) << "crashed: status " << r.status << "\n" << r.err.substr(0, 4000);
+    EXPECT_EQ(r.err.find("std::bad_alloc"), std::string::npos) << "ran out of its memory ceiling\n" << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err.substr(0, 4000);

@@ -233,11 +233,14 @@ TEST(ConfigLoader, TableOfSmallFiles) {
             const ElementTemplates& t = sd.templates[w.token];
             ASSERT_LT(static_cast<size_t>(w.slot), t.slots.size());
             EXPECT_EQ(t.slots[w.slot].present, w.text != nullptr);
-            if (w.text) EXPECT_EQ(t.slots[w.slot].text, w.text);
+            if (w.text) {
+                EXPECT_EQ(t.slots[w.slot].text, w.text);
+            }
         }
         std::string text = reports.text();
-        if (*c.report)
+        if (*c.report) {
             EXPECT_EQ(count(text, c.report), c.reports) << text;
+        }
         else
             EXPECT_EQ(text, "");
         ozReleaseStateData(&sd);

@@ -66,7 +66,7 @@ TEST(LaTeXEntities, TextWritesCommandsAndEscapes) {
         {0x007D, "\\}"},
         {0x007E, "\\textasciitilde{}"},
         {0xF8E7, "\\_"},
-        {0x000B, "\\\\\n"},
+        {0x000B, "\\newline\n"},  // no lookahead: a following [ or * stays text
         {0x000D, ""},
         {0x001F, "\\-"},  // optional hyphen: a hyphenation point
         {0x001E, "\\mbox{-}"},
@@ -83,7 +83,9 @@ TEST(LaTeXEntities, TextWritesCommandsAndEscapes) {
         {0x2024, "."},
         {0x0138, "k"},
         {0x00B1, "$\\pm$"},
-        {0x20AC, "\\euro"},
+        {0x20AC, "\\euro{}"},  // a following letter stays text
+        {0x2026, "\\ldots{}"},
+        {0x005E, "\\textasciicircum{}"},  // not the circumflex accent
         {0x2265, "$\\geq$"},
         {0x2666, "$\\diamondsuit$"},
     };

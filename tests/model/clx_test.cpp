@@ -158,6 +158,25 @@ TEST(PieceTable, PiecesAreCutAtTheEndOfTheDocumentStream) {
     EXPECT_EQ(ozGetEndFCPiece(0, &clx), 0x140u);
 }
 
+TEST(PieceTable, OverlappingPiecesCannotHoldMoreTextThanTheStream) {
+    // Pieces that all point at the same stretch would have the walk read it
+    // once per piece. A stream of 0x1000 bytes holds at most 0x1000 bytes of
+    // text: two 8-bit pieces of 0x600 characters fit, the third does not.
+    const uint32_t eightBitAt0 = 0x40000000;
+    CLX clx = readCLX(FORMAT_WORD8, pieces({{0x600, eightBitAt0, 0}, {0xC00, eightBitAt0, 0}, {0x1200, eightBitAt0, 0},
+                                            {0x1800, eightBitAt0, 0}}));
+    ozClipCLX(&clx, 0x1000);
+    ASSERT_EQ(clx.pieceCount, 2u);
+    ASSERT_EQ(clx.cps.size(), 3u);
+    EXPECT_EQ(clx.cps[2], 0xC00u);
+
+    // Pieces that share nothing keep every piece, however many.
+    CLX apart = readCLX(FORMAT_WORD8, pieces({{0x400, 0x40000000, 0}, {0x800, 0x40000000 | (0x400 * 2), 0},
+                                              {0xC00, 0x40000000 | (0x800 * 2), 0}}));
+    ozClipCLX(&apart, 0x1000);
+    EXPECT_EQ(apart.pieceCount, 3u);
+}
+
 TEST(PieceTable, OnePieceTableForDocumentsWithout) {
     FIB fib;
     fib.fcMin = 0x300;

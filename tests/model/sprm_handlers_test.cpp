@@ -147,7 +147,9 @@ TEST(ParagraphHandlers, TabChanges) {
         if (c.before.empty()) r.pap.itbdMac = -3;  // a count no table can have
         EXPECT_EQ(applyOne(7, c.code, c.operand, r), c.advance);
         EXPECT_EQ(tabs(r.pap), c.after);
-        if (c.report) EXPECT_EQ(rep.count(c.report), 1);
+        if (c.report) {
+            EXPECT_EQ(rep.count(c.report), 1);
+        }
     }
     {  // the added stops take their own descriptors
         Records r;
@@ -208,7 +210,9 @@ TEST(ParagraphHandlers, HugeGrpprlFromTheDataStream) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ozStream* s = nullptr;
-        if (!c.stream.empty()) ASSERT_EQ(ozStream_memory_create(&s, c.stream), 0);
+        if (!c.stream.empty()) {
+            ASSERT_EQ(ozStream_memory_create(&s, c.stream), 0);
+        }
         Reports rep;
         PAP pap;
         ozInitPAP(&pap);

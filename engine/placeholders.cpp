@@ -1,0 +1,377 @@
+// Placeholders that read the record of the current event: paragraph
+// alignment, spacing, indents, borders and shading (PAP); the character
+// properties of a run as begin and end templates (CHP); the author of a
+// comment (ATRD); the size and placement of a drawn picture (FSPA).
+//
+// Every number that picks a template or a slot (jc, brcType, ico, iss, kul,
+// sfxtText) comes from document bytes, so it is checked against the range it
+// may have before it is used; anything outside expands to nothing.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/expand.h"
+#include "engine/text.h"
+#include "engine/twips.h"
+#include "graphics/fspa.h"
+#include "model/annotations.h"
+#include "model/chp.h"
+#include "model/dttm.h"
+#include "model/pap.h"
+
+namespace {
+
+constexpr int kColourCount = 16;
+constexpr int kBorderKinds = 27;
+constexpr int kJustifications = 5;
+// xstDispFldRMark holds at most this many units.
+constexpr size_t kDispFldRMarkUnits = 16;
+
+// The colour container of Word colour index ico (1 black .. 16 light grey),
+// or 0 when there is none.
+int colourContainer(unsigned ico) { return ico >= 1 && ico <= kColourCount ? TT_BLACK + 3 * (static_cast<int>(ico) - 1) : 0; }
+
+void expandColour(ExpandData* ed, unsigned ico) {
+    if (int t = colourContainer(ico)) EXPAND(ed, t, 0);
+}
+
+void appendMM(ExpandData* ed, double mm) { ozAppendFormat(ed, "%.2fmm", mm); }
+
+// Text taken from the document goes through the character output, as the
+// document's own characters do, so that the markup's entities and the output
+// charset apply to it; what the expansion built so far goes out first to keep
+// the order. A value expansion is read, not printed: the text has no place in it.
+void writeDocumentText(ExpandData* ed, const std::u16string& text) {
+    if (ed->valueDepth > 0) return;
+    ozFlushOutput(ed);
+    for (char16_t u : text) {
+        if (u == 0) break;
+        ozOutputFromUnicode(static_cast<uint16_t>(u), ed->charset.c_str());
+    }
+    oz::flushCharOutput();
+}
+
+void appendDate(ExpandData* ed, const DTTM& d) {
+    std::string s = ozDTTMtoUnix(d);
+    if (!s.empty()) ozAppendValue(ed, s.c_str());
+}
+
+// ---- Paragraphs ------------------------------------------------------------
+
+// A table override slot read as a decimal number of twips: leading white
+// space, an optional sign, digits; anything else ends it; no digits is 0.
+int16_t overrideValue(ExpandData* ed, int slot) {
+    std::string v = ozExpandValue(ed, TT_TABLEOVERRIDES, slot);
+    size_t i = 0;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r' || v[i] == '\f' || v[i] == '\v'))
+        ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    uint32_t n = 0;  // wraps like the 16-bit value it becomes
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + static_cast<uint32_t>(v[i] - '0');
+    if (negative) n = 0u - n;
+    return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
+}
+
+bool overridePresent(const ExpandData* ed, int slot) {
+    return ed->statics.fintable && ed->configuration && ed->configuration->slot(TT_TABLEOVERRIDES, slot);
+}
+
+// A paragraph length in twips, or its table override inside a cell.
+void appendParaLength(ExpandData* ed, int overrideSlot, int32_t twips) {
+    int16_t v = overridePresent(ed, overrideSlot) ? overrideValue(ed, overrideSlot) : static_cast<int16_t>(twips);
+    appendMM(ed, ozTwipsToMM(v));
+}
+
+bool anyBorder(const PAP& p) {
+    return p.brcTop.brcType || p.brcLeft.brcType || p.brcBottom.brcType || p.brcRight.brcType ||
+           p.brcBetween.brcType;
+}
+
+// `pap` continues the bordered group of its neighbour `other`. Besides the
+// common frame (equal left and right borders, width and table membership),
+// the two must have the same top, bottom and between borders: a paragraph
+// with a top border after one without borders starts a box of its own and
+// keeps its top border.
+bool inGroupWith(const PAP* other, const PAP* pap) {
+    if (!isPAPConform(other, pap)) return false;
+    return anyBorder(*pap) && ozEqualBRC(other->brcTop, pap->brcTop) && ozEqualBRC(other->brcBottom, pap->brcBottom) &&
+           ozEqualBRC(other->brcBetween, pap->brcBetween);
+}
+
+const BRC& topBorder(const ExpandData* ed, const PAP* pap) {
+    return inGroupWith(&ed->lastPap, pap) ? pap->brcBetween : pap->brcTop;
+}
+
+const BRC& bottomBorder(const ExpandData* ed, const PAP* pap) {
+    return inGroupWith(ed->nextPap, pap) ? pap->brcBetween : pap->brcBottom;
+}
+
+void borderStyle(ExpandData* ed, const BRC& brc) {
+    if (brc.brcType < kBorderKinds) EXPAND(ed, TT_BORDER, brc.brcType);
+}
+
+// A border colour of 0 (automatic) is written as black; the record keeps its 0.
+void borderColour(ExpandData* ed, const BRC& brc) { expandColour(ed, brc.ico == 0 ? 1 : brc.ico); }
+
+bool paragraphPlaceholder(ExpandData* ed, int token) {
+    switch (token) {
+        case TT_JUST: case TT_MMPARABEFORE: case TT_MMPARARIGHT: case TT_MMPARAAFTER: case TT_MMPARALEFT:
+        case TT_MMPARALEFT1: case TT_MMLINEHEIGHT: case TT_PARAMARGIN: case TT_PARABORDER: case TT_BORDERTOPSTYLE:
+        case TT_BORDERBOTTOMSTYLE: case TT_BORDERLEFTSTYLE: case TT_BORDERRIGHTSTYLE: case TT_BORDERTOPCOLOR:
+        case TT_BORDERBOTTOMCOLOR: case TT_BORDERLEFTCOLOR: case TT_BORDERRIGHTCOLOR: case TT_MMPADTOP:
+        case TT_MMPADBOTTOM: case TT_MMPADLEFT: case TT_MMPADRIGHT: case TT_PARABGCOLOR: case TT_PARAFGCOLOR:
+            break;
+        default:
+            return false;
+    }
+    PAP* pap = ozRecordAs<PAP>(ed);
+    if (!pap) return true;
+    switch (token) {
+        case TT_JUST:
+            if (pap->jc < kJustifications) EXPAND(ed, TT_JUSTIFICATION, pap->jc);
+            break;
+        case TT_MMPARABEFORE: appendParaLength(ed, 0, static_cast<int32_t>(pap->dyaBefore)); break;
+        case TT_MMPARARIGHT: appendParaLength(ed, 1, pap->dxaRight); break;
+        case TT_MMPARAAFTER: appendParaLength(ed, 2, static_cast<int32_t>(pap->dyaAfter)); break;
+        case TT_MMPARALEFT: appendParaLength(ed, 3, pap->dxaLeft); break;
+        case TT_MMPARALEFT1: appendParaLength(ed, 4, pap->dxaLeft1); break;
+        case TT_MMLINEHEIGHT: {
+            double mm = ozTwipsToMM(pap->lspd.dyaLine);
+            if (mm == 0)
+                ozAppendValue(ed, "normal");
+            else
+                ozAppendFormat(ed, "%fmm", std::fabs(mm));
+            break;
+        }
+        case TT_PARAMARGIN: {
+            if (ed->statics.fintable && overridePresent(ed, 0) && overridePresent(ed, 1) && overridePresent(ed, 2) &&
+                overridePresent(ed, 3) && overrideValue(ed, 0) == 0 && overrideValue(ed, 1) == 0 &&
+                overrideValue(ed, 2) == 0 && overrideValue(ed, 3) == 0)
+                break;
+            if (pap->dyaBefore == 0 && pap->dyaAfter == 0 && pap->dxaLeft == 0 && pap->dxaRight == 0) break;
+            EXPAND(ed, TT_PMARGIN, 0);
+            break;
+        }
+        case TT_PARABORDER:
+            if (anyBorder(*pap)) EXPAND(ed, TT_PBORDER, 0);
+            break;
+        case TT_BORDERTOPSTYLE: borderStyle(ed, topBorder(ed, pap)); break;
+        case TT_BORDERBOTTOMSTYLE: borderStyle(ed, bottomBorder(ed, pap)); break;
+        case TT_BORDERLEFTSTYLE: borderStyle(ed, pap->brcLeft); break;
+        case TT_BORDERRIGHTSTYLE: borderStyle(ed, pap->brcRight); break;
+        case TT_BORDERTOPCOLOR: borderColour(ed, topBorder(ed, pap)); break;
+        case TT_BORDERBOTTOMCOLOR: borderColour(ed, bottomBorder(ed, pap)); break;
+        case TT_BORDERLEFTCOLOR: borderColour(ed, pap->brcLeft); break;
+        case TT_BORDERRIGHTCOLOR: borderColour(ed, pap->brcRight); break;
+        case TT_MMPADTOP: appendMM(ed, ozPointsToMM(topBorder(ed, pap).dptSpace)); break;
+        case TT_MMPADBOTTOM: appendMM(ed, ozPointsToMM(bottomBorder(ed, pap).dptSpace)); break;
+        case TT_MMPADLEFT: appendMM(ed, ozPointsToMM(pap->brcLeft.dptSpace)); break;
+        case TT_MMPADRIGHT: appendMM(ed, ozPointsToMM(pap->brcRight.dptSpace)); break;
+        case TT_PARABGCOLOR: expandColour(ed, pap->shd.icoBack == 0 ? 8 : pap->shd.icoBack); break;
+        case TT_PARAFGCOLOR: expandColour(ed, pap->shd.icoFore == 0 ? 1 : pap->shd.icoFore); break;
+        default: break;
+    }
+    return true;
+}
+
+// ---- Character runs --------------------------------------------------------
+
+// A property that is on or off: its container, the open flag, the CHP test.
+struct Toggle {
+    int container;
+    uint8_t ExpandStatics::*open;
+    bool (*on)(const CHP&);
+};
+
+const Toggle kToggles[] = {
+    {TT_BOLD, &ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
+    {TT_ITALIC, &ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
+    {TT_STRIKE, &ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
+    {TT_RMARKDEL, &ExpandStatics::delete_, [](const CHP& c) { return c.fRMarkDel != 0; }},
+    {TT_OUTLINE, &ExpandStatics::outline, [](const CHP& c) { return c.fOutline != 0; }},
+    {TT_SMALLCAPS, &ExpandStatics::smallcaps, [](const CHP& c) { return c.fSmallCaps != 0; }},
+    {TT_CAPS, &ExpandStatics::caps, [](const CHP& c) { return c.fCaps != 0; }},
+    {TT_VANISH, &ExpandStatics::vanish, [](const CHP& c) { return c.fVanish != 0; }},
+    {TT_RMARK, &ExpandStatics::added, [](const CHP& c) { return c.fRMark != 0; }},
+    {TT_SHADOW, &ExpandStatics::shadow, [](const CHP& c) { return c.fShadow != 0; }},
+    {TT_LOWERCASE, &ExpandStatics::lowercase, [](const CHP& c) { return c.fLowerCase != 0; }},
+    {TT_EMBOSS, &ExpandStatics::emboss, [](const CHP& c) { return c.fEmboss != 0; }},
+    {TT_IMPRINT, &ExpandStatics::imprint, [](const CHP& c) { return c.fImprint != 0; }},
+    {TT_DSTRIKE, &ExpandStatics::dstrike, [](const CHP& c) { return c.fDStrike != 0; }},
+    {TT_PROPRMARK, &ExpandStatics::proprmark, [](const CHP& c) { return c.fPropRMark == 1; }},
+    {TT_DISPFLDRMARK, &ExpandStatics::FldRMark, [](const CHP& c) { return c.fDispFldRMark == 1; }},
+};
+
+// A property with several values, one of which is open at a time: the
+// container of value 1, the number of values (containers follow in steps of
+// three), the static holding the open value, the CHP field.
+struct Group {
+    int first;
+    int count;
+    int ExpandStatics::*open;
+    unsigned (*field)(const CHP&);
+};
+
+const Group kGroups[] = {
+    {TT_SUPER, 2, &ExpandStatics::iss, [](const CHP& c) { return unsigned(c.iss); }},
+    {TT_SINGLEU, 11, &ExpandStatics::kul, [](const CHP& c) { return unsigned(c.kul); }},
+    {TT_BLACK, kColourCount, &ExpandStatics::color, [](const CHP& c) { return unsigned(c.ico); }},
+    {TT_LASVEGAS, 6, &ExpandStatics::animation, [](const CHP& c) { return unsigned(c.sfxtText); }},
+};
+
+bool togglePlaceholder(ExpandData* ed, int token) {
+    for (const Toggle& t : kToggles) {
+        uint8_t& open = ed->statics.*t.open;
+        if (token == t.container + 1) {
+            const CHP* chp = ozRecordAs<CHP>(ed);
+            if (chp && t.on(*chp) && open == 0) {
+                EXPAND(ed, t.container, 0);
+                open = 1;
+            }
+            return true;
+        }
+        if (token == t.container + 2) {
+            if (open == 1) {
+                EXPAND(ed, t.container, 1);
+                open = 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool groupPlaceholder(ExpandData* ed, int token) {
+    for (const Group& g : kGroups) {
+        int offset = token - g.first;
+        if (offset < 0 || offset >= 3 * g.count || offset % 3 == 0) continue;
+        int value = offset / 3 + 1;
+        int container = g.first + 3 * (value - 1);
+        int& open = ed->statics.*g.open;
+        if (offset % 3 == 1) {
+            const CHP* chp = ozRecordAs<CHP>(ed);
+            if (chp && g.field(*chp) == static_cast<unsigned>(value) && open == 0) {
+                EXPAND(ed, container, 0);
+                open = value;
+            }
+        } else if (open == value) {
+            EXPAND(ed, container, 1);
+            open = 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool characterPlaceholder(ExpandData* ed, int token) {
+    if (togglePlaceholder(ed, token) || groupPlaceholder(ed, token)) return true;
+    ExpandStatics& s = ed->statics;
+    switch (token) {
+        case TT_ANIMATION_END:
+            if (s.animation != 0) {
+                EXPAND(ed, TT_ANIMATION, 1);
+                s.animation = 0;
+            }
+            return true;
+        case TT_FONTSTR_END:
+            if (s.fontstr != 0) {
+                EXPAND(ed, TT_FONTSTR, 1);
+                s.fontstr = 0;
+            }
+            return true;
+        case TT_ANIMATION_BEGIN: case TT_FONTSTR_BEGIN: case TT_COLOR_BEGIN: case TT_IBSTRMARK:
+        case TT_IBSTRMARKDEL: case TT_IBSTPROPRMARK: case TT_IBSTDISPFLDRMARK: case TT_DTTMRMARK:
+        case TT_DTTMRMARKDEL: case TT_DTTMPROPRMARK: case TT_DTTMDISPFLDRMARK: case TT_XSTDISPFLDRMARK:
+            break;
+        default:
+            return false;
+    }
+    const CHP* chp = ozRecordAs<CHP>(ed);
+    if (!chp) return true;
+    switch (token) {
+        case TT_ANIMATION_BEGIN:
+            if (chp->sfxtText != 0 && s.animation == 0) {
+                EXPAND(ed, TT_ANIMATION, 0);
+                s.animation = 1;
+            }
+            break;
+        case TT_FONTSTR_BEGIN:
+            if (chp->ico != 0 && s.fontstr == 0) {
+                EXPAND(ed, TT_FONTSTR, 0);
+                s.fontstr = 1;
+            }
+            break;
+        case TT_COLOR_BEGIN:
+            if (chp->ico < kColourCount) EXPAND(ed, TT_COLOR, chp->ico);
+            break;
+        case TT_IBSTRMARK: ozAppendFormat(ed, "%d", chp->ibstRMark); break;
+        case TT_IBSTRMARKDEL: ozAppendFormat(ed, "%d", chp->ibstRMarkDel); break;
+        case TT_IBSTPROPRMARK: ozAppendFormat(ed, "%d", chp->ibstPropRMark); break;
+        case TT_IBSTDISPFLDRMARK: ozAppendFormat(ed, "%d", chp->ibstDispFldRMark); break;
+        case TT_DTTMRMARK: appendDate(ed, chp->dttmRMark); break;
+        case TT_DTTMRMARKDEL: appendDate(ed, chp->dttmRMarkDel); break;
+        case TT_DTTMPROPRMARK: appendDate(ed, chp->dttmPropRMark); break;
+        case TT_DTTMDISPFLDRMARK: appendDate(ed, chp->dttmDispFldRMark); break;
+        case TT_XSTDISPFLDRMARK: {
+            std::u16string text;
+            for (size_t k = 0; k < kDispFldRMarkUnits && chp->xstDispFldRMark[k] != 0; ++k)
+                text.push_back(static_cast<char16_t>(chp->xstDispFldRMark[k]));
+            writeDocumentText(ed, text);
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
+
+// ---- Comments and pictures -------------------------------------------------
+
+bool commentPlaceholder(ExpandData* ed, int token) {
+    if (token != TT_IBSTANNO && token != TT_XSTUSRINITL) return false;
+    const ATRD* atrd = ozRecordAs<ATRD>(ed);
+    if (!atrd) return true;
+    if (token == TT_IBSTANNO)
+        ozAppendFormat(ed, "%d", atrd->ibst);
+    else
+        writeDocumentText(ed, oz::atrdInitials(*atrd));
+    return true;
+}
+
+bool picturePlaceholder(ExpandData* ed, int token) {
+    if (token != TT_PIXPICWIDTH && token != TT_PIXPICHEIGHT && token != TT_HTMLALIGNGUESS &&
+        token != TT_HTMLNEXTLINEGUESS)
+        return false;
+    const FSPA* fspa = ozRecordAs<FSPA>(ed);
+    if (!fspa) return true;
+    unsigned wr = (fspa->flags >> 5) & 0xF;
+    unsigned wrk = (fspa->flags >> 9) & 0xF;
+    switch (token) {
+        case TT_PIXPICWIDTH: {
+            auto twips = static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
+            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToHPixels(twips) + 0.5));
+            break;
+        }
+        case TT_PIXPICHEIGHT: {
+            auto twips = static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
+            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToVPixels(twips) + 0.5));
+            break;
+        }
+        case TT_HTMLALIGNGUESS:
+            if (wr == 0 || wr == 5)
+                ozAppendValue(ed, "align=\"left\"");
+            else if (wr == 2 || wr == 4)
+                ozAppendValue(ed, wrk == 1 ? "align=\"right\"" : "align=\"left\"");
+            break;
+        case TT_HTMLNEXTLINEGUESS: ozAppendValue(ed, wr == 1 ? "<br>" : "\n"); break;
+        default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ozRecordPlaceholder(ExpandData* ed, int token) {
+    return paragraphPlaceholder(ed, token) || characterPlaceholder(ed, token) || commentPlaceholder(ed, token) ||
+           picturePlaceholder(ed, token);
+}
