@@ -6,8 +6,10 @@
 // Every number that picks a template or a slot (jc, brcType, ico, iss, kul,
 // sfxtText) comes from document bytes, so it is checked against the range it
 // may have before it is used; anything outside expands to nothing.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/expand.h"
@@ -29,7 +31,9 @@ constexpr size_t kDispFldRMarkUnits = 16;
 
 // The colour container of Word colour index ico (1 black .. 16 light grey),
 // or 0 when there is none.
-int colourContainer(unsigned ico) { return ico >= 1 && ico <= kColourCount ? TT_BLACK + 3 * (static_cast<int>(ico) - 1) : 0; }
+int colourContainer(unsigned ico) {
+    return ico >= 1 && ico <= kColourCount ? TT_BLACK + 3 * (static_cast<int>(ico) - 1) : 0;
+}
 
 void expandColour(ExpandData* ed, unsigned ico) {
     if (int t = colourContainer(ico)) EXPAND(ed, t, 0);
@@ -56,6 +60,10 @@ void appendDate(ExpandData* ed, const DTTM& d) {
     if (!s.empty()) ozAppendValue(ed, s.c_str());
 }
 
+bool isOneOf(int token, std::span<const int> tokens) {
+    return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
 // ---- Paragraphs ------------------------------------------------------------
 
 // A table override slot read as a decimal number of twips: leading white
@@ -63,7 +71,8 @@ void appendDate(ExpandData* ed, const DTTM& d) {
 int16_t overrideValue(ExpandData* ed, int slot) {
     std::string v = ozExpandValue(ed, TT_TABLEOVERRIDES, slot);
     size_t i = 0;
-    while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r' || v[i] == '\f' || v[i] == '\v'))
+    while (i < v.size() &&
+           (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r' || v[i] == '\f' || v[i] == '\v'))
         ++i;
     bool negative = false;
     if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
@@ -84,8 +93,7 @@ void appendParaLength(ExpandData* ed, int overrideSlot, int32_t twips) {
 }
 
 bool anyBorder(const PAP& p) {
-    return p.brcTop.brcType || p.brcLeft.brcType || p.brcBottom.brcType || p.brcRight.brcType ||
-           p.brcBetween.brcType;
+    return p.brcTop.brcType || p.brcLeft.brcType || p.brcBottom.brcType || p.brcRight.brcType || p.brcBetween.brcType;
 }
 
 // `pap` continues the bordered group of its neighbour `other`. Besides the
@@ -114,17 +122,14 @@ void borderStyle(ExpandData* ed, const BRC& brc) {
 // A border colour of 0 (automatic) is written as black; the record keeps its 0.
 void borderColour(ExpandData* ed, const BRC& brc) { expandColour(ed, brc.ico == 0 ? 1 : brc.ico); }
 
+constexpr int kParagraphTokens[] = {
+    TT_JUST, TT_MMPARABEFORE, TT_MMPARARIGHT, TT_MMPARAAFTER, TT_MMPARALEFT, TT_MMPARALEFT1, TT_MMLINEHEIGHT,
+    TT_PARAMARGIN, TT_PARABORDER, TT_BORDERTOPSTYLE, TT_BORDERBOTTOMSTYLE, TT_BORDERLEFTSTYLE, TT_BORDERRIGHTSTYLE,
+    TT_BORDERTOPCOLOR, TT_BORDERBOTTOMCOLOR, TT_BORDERLEFTCOLOR, TT_BORDERRIGHTCOLOR, TT_MMPADTOP, TT_MMPADBOTTOM,
+    TT_MMPADLEFT, TT_MMPADRIGHT, TT_PARABGCOLOR, TT_PARAFGCOLOR};
+
 bool paragraphPlaceholder(ExpandData* ed, int token) {
-    switch (token) {
-        case TT_JUST: case TT_MMPARABEFORE: case TT_MMPARARIGHT: case TT_MMPARAAFTER: case TT_MMPARALEFT:
-        case TT_MMPARALEFT1: case TT_MMLINEHEIGHT: case TT_PARAMARGIN: case TT_PARABORDER: case TT_BORDERTOPSTYLE:
-        case TT_BORDERBOTTOMSTYLE: case TT_BORDERLEFTSTYLE: case TT_BORDERRIGHTSTYLE: case TT_BORDERTOPCOLOR:
-        case TT_BORDERBOTTOMCOLOR: case TT_BORDERLEFTCOLOR: case TT_BORDERRIGHTCOLOR: case TT_MMPADTOP:
-        case TT_MMPADBOTTOM: case TT_MMPADLEFT: case TT_MMPADRIGHT: case TT_PARABGCOLOR: case TT_PARAFGCOLOR:
-            break;
-        default:
-            return false;
-    }
+    if (!isOneOf(token, kParagraphTokens)) return false;
     PAP* pap = ozRecordAs<PAP>(ed);
     if (!pap) return true;
     switch (token) {
@@ -177,30 +182,40 @@ bool paragraphPlaceholder(ExpandData* ed, int token) {
 
 // ---- Character runs --------------------------------------------------------
 
-// A property that is on or off: its container, the open flag, the CHP test.
+// A property that is on or off: its container and its begin and end
+// placeholders ("bold" is not numbered next to its own), the open flag, the
+// CHP test.
 struct Toggle {
-    int container;
+    int container, begin, end;
     uint8_t ExpandStatics::*open;
     bool (*on)(const CHP&);
 };
 
 const Toggle kToggles[] = {
-    {TT_BOLD, &ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
-    {TT_ITALIC, &ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
-    {TT_STRIKE, &ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
-    {TT_RMARKDEL, &ExpandStatics::delete_, [](const CHP& c) { return c.fRMarkDel != 0; }},
-    {TT_OUTLINE, &ExpandStatics::outline, [](const CHP& c) { return c.fOutline != 0; }},
-    {TT_SMALLCAPS, &ExpandStatics::smallcaps, [](const CHP& c) { return c.fSmallCaps != 0; }},
-    {TT_CAPS, &ExpandStatics::caps, [](const CHP& c) { return c.fCaps != 0; }},
-    {TT_VANISH, &ExpandStatics::vanish, [](const CHP& c) { return c.fVanish != 0; }},
-    {TT_RMARK, &ExpandStatics::added, [](const CHP& c) { return c.fRMark != 0; }},
-    {TT_SHADOW, &ExpandStatics::shadow, [](const CHP& c) { return c.fShadow != 0; }},
-    {TT_LOWERCASE, &ExpandStatics::lowercase, [](const CHP& c) { return c.fLowerCase != 0; }},
-    {TT_EMBOSS, &ExpandStatics::emboss, [](const CHP& c) { return c.fEmboss != 0; }},
-    {TT_IMPRINT, &ExpandStatics::imprint, [](const CHP& c) { return c.fImprint != 0; }},
-    {TT_DSTRIKE, &ExpandStatics::dstrike, [](const CHP& c) { return c.fDStrike != 0; }},
-    {TT_PROPRMARK, &ExpandStatics::proprmark, [](const CHP& c) { return c.fPropRMark == 1; }},
-    {TT_DISPFLDRMARK, &ExpandStatics::FldRMark, [](const CHP& c) { return c.fDispFldRMark == 1; }},
+    {TT_BOLD, TT_BOLD_BEGIN, TT_BOLD_END, &ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
+    {TT_ITALIC, TT_ITALIC_BEGIN, TT_ITALIC_END, &ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
+    {TT_STRIKE, TT_STRIKE_BEGIN, TT_STRIKE_END, &ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
+    {TT_RMARKDEL, TT_RMARKDEL_BEGIN, TT_RMARKDEL_END, &ExpandStatics::delete_,
+     [](const CHP& c) { return c.fRMarkDel != 0; }},
+    {TT_OUTLINE, TT_OUTLINE_BEGIN, TT_OUTLINE_END, &ExpandStatics::outline,
+     [](const CHP& c) { return c.fOutline != 0; }},
+    {TT_SMALLCAPS, TT_SMALLCAPS_BEGIN, TT_SMALLCAPS_END, &ExpandStatics::smallcaps,
+     [](const CHP& c) { return c.fSmallCaps != 0; }},
+    {TT_CAPS, TT_CAPS_BEGIN, TT_CAPS_END, &ExpandStatics::caps, [](const CHP& c) { return c.fCaps != 0; }},
+    {TT_VANISH, TT_VANISH_BEGIN, TT_VANISH_END, &ExpandStatics::vanish, [](const CHP& c) { return c.fVanish != 0; }},
+    {TT_RMARK, TT_RMARK_BEGIN, TT_RMARK_END, &ExpandStatics::added, [](const CHP& c) { return c.fRMark != 0; }},
+    {TT_SHADOW, TT_SHADOW_BEGIN, TT_SHADOW_END, &ExpandStatics::shadow, [](const CHP& c) { return c.fShadow != 0; }},
+    {TT_LOWERCASE, TT_LOWERCASE_BEGIN, TT_LOWERCASE_END, &ExpandStatics::lowercase,
+     [](const CHP& c) { return c.fLowerCase != 0; }},
+    {TT_EMBOSS, TT_EMBOSS_BEGIN, TT_EMBOSS_END, &ExpandStatics::emboss, [](const CHP& c) { return c.fEmboss != 0; }},
+    {TT_IMPRINT, TT_IMPRINT_BEGIN, TT_IMPRINT_END, &ExpandStatics::imprint,
+     [](const CHP& c) { return c.fImprint != 0; }},
+    {TT_DSTRIKE, TT_DSTRIKE_BEGIN, TT_DSTRIKE_END, &ExpandStatics::dstrike,
+     [](const CHP& c) { return c.fDStrike != 0; }},
+    {TT_PROPRMARK, TT_PROPRMARK_BEGIN, TT_PROPRMARK_END, &ExpandStatics::proprmark,
+     [](const CHP& c) { return c.fPropRMark == 1; }},
+    {TT_DISPFLDRMARK, TT_DISPFLDRMARK_BEGIN, TT_DISPFLDRMARK_END, &ExpandStatics::FldRMark,
+     [](const CHP& c) { return c.fDispFldRMark == 1; }},
 };
 
 // A property with several values, one of which is open at a time: the
@@ -223,7 +238,7 @@ const Group kGroups[] = {
 bool togglePlaceholder(ExpandData* ed, int token) {
     for (const Toggle& t : kToggles) {
         uint8_t& open = ed->statics.*t.open;
-        if (token == t.container + 1) {
+        if (token == t.begin) {
             const CHP* chp = ozRecordAs<CHP>(ed);
             if (chp && t.on(*chp) && open == 0) {
                 EXPAND(ed, t.container, 0);
@@ -231,7 +246,7 @@ bool togglePlaceholder(ExpandData* ed, int token) {
             }
             return true;
         }
-        if (token == t.container + 2) {
+        if (token == t.end) {
             if (open == 1) {
                 EXPAND(ed, t.container, 1);
                 open = 0;
@@ -241,6 +256,13 @@ bool togglePlaceholder(ExpandData* ed, int token) {
     }
     return false;
 }
+
+// The containers of a group follow each other in steps of three, each
+// followed by its begin and end placeholders.
+static_assert(TT_SUB == TT_SUPER + 3 && TT_SUB_END == TT_SUPER + 5);
+static_assert(TT_WAVEU == TT_SINGLEU + 30 && TT_WAVEU_END == TT_SINGLEU + 32);
+static_assert(TT_LTGRAY == TT_BLACK + 45 && TT_LTGRAY_END == TT_BLACK + 47 && TT_RED_BEGIN == TT_BLACK + 16);
+static_assert(TT_SHIMMER == TT_LASVEGAS + 15 && TT_SHIMMER_END == TT_LASVEGAS + 17);
 
 bool groupPlaceholder(ExpandData* ed, int token) {
     for (const Group& g : kGroups) {
@@ -264,6 +286,12 @@ bool groupPlaceholder(ExpandData* ed, int token) {
     return false;
 }
 
+// Character placeholders that read the run's CHP.
+constexpr int kRunValueTokens[] = {
+    TT_ANIMATION_BEGIN,  TT_FONTSTR_BEGIN, TT_COLOR_BEGIN,  TT_IBSTRMARK,     TT_IBSTRMARKDEL,     TT_IBSTPROPRMARK,
+    TT_IBSTDISPFLDRMARK, TT_DTTMRMARK,     TT_DTTMRMARKDEL, TT_DTTMPROPRMARK, TT_DTTMDISPFLDRMARK, TT_XSTDISPFLDRMARK,
+};
+
 bool characterPlaceholder(ExpandData* ed, int token) {
     if (togglePlaceholder(ed, token) || groupPlaceholder(ed, token)) return true;
     ExpandStatics& s = ed->statics;
@@ -280,13 +308,9 @@ bool characterPlaceholder(ExpandData* ed, int token) {
                 s.fontstr = 0;
             }
             return true;
-        case TT_ANIMATION_BEGIN: case TT_FONTSTR_BEGIN: case TT_COLOR_BEGIN: case TT_IBSTRMARK:
-        case TT_IBSTRMARKDEL: case TT_IBSTPROPRMARK: case TT_IBSTDISPFLDRMARK: case TT_DTTMRMARK:
-        case TT_DTTMRMARKDEL: case TT_DTTMPROPRMARK: case TT_DTTMDISPFLDRMARK: case TT_XSTDISPFLDRMARK:
-            break;
-        default:
-            return false;
+        default: break;
     }
+    if (!isOneOf(token, kRunValueTokens)) return false;
     const CHP* chp = ozRecordAs<CHP>(ed);
     if (!chp) return true;
     switch (token) {
@@ -348,12 +372,14 @@ bool picturePlaceholder(ExpandData* ed, int token) {
     unsigned wrk = (fspa->flags >> 9) & 0xF;
     switch (token) {
         case TT_PIXPICWIDTH: {
-            auto twips = static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
+            auto twips =
+                static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
             ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToHPixels(twips) + 0.5));
             break;
         }
         case TT_PIXPICHEIGHT: {
-            auto twips = static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
+            auto twips =
+                static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
             ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToVPixels(twips) + 0.5));
             break;
         }

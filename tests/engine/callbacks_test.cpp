@@ -270,7 +270,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
               "</head>\n"
               "<body>\n"
               "<div class=\"section\">\n"
-              "<p>text\n"
+              "<p style=\"text-align:left;text-indent:0.00mm;background-color:#ffffff\">text\n"
               "</div>\n"
               "\n"
               "</body>\n"

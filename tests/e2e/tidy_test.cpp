@@ -1,0 +1,77 @@
+// The HTML of every corpus document that converts is markup HTML Tidy
+// accepts without errors (warnings are allowed: HTML's own rules close the
+// paragraphs, and a comment may span paragraphs). Skipped when the corpus
+// folder or the tidy program is missing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+std::vector<std::string> corpusDocuments() {
+    std::vector<std::string> out;
+    for (const std::string sub : {"", "generated/"}) {
+        std::string dir = std::string(OZ_CORPUS_DIR) + "/" + sub;
+        DIR* d = opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".doc") == 0) out.push_back(sub + name);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string tidyProgram() {
+    for (const char* p : {"/usr/bin/tidy", "/usr/local/bin/tidy"})
+        if (oztest::exists(p)) return p;
+    return "";
+}
+
+std::string testName(const std::string& file) {
+    std::string s;
+    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return s;
+}
+
+class CorpusTidy : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusTidy, HtmlHasNoErrors) {
+    const std::string tidy = tidyProgram();
+    if (tidy.empty()) GTEST_SKIP() << "tidy is not installed";
+    const std::string file = GetParam();
+    std::string dir = oztest::makeTempDir();
+    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir,
+                                std::string(OZ_CORPUS_DIR) + "/" + file},
+                               dir, 120);
+    // Refusals and failures are the corpus sweep's business.
+    if (r.status == 0) {
+        std::string html = dir + "/out.html";
+        {
+            std::ofstream f(html, std::ios::binary);
+            f << r.out;
+        }
+        // Exit status 2: errors; 1: warnings only.
+        auto t = oztest::run({tidy, "-q", "-e", html}, dir, 120);
+        EXPECT_LT(t.status, 2) << t.err.substr(0, 4000) << t.out.substr(0, 2000);
+    }
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTidy, ::testing::ValuesIn(corpusDocuments()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTidy);
+
+}  // namespace
