@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/chars.h"
@@ -39,6 +40,10 @@ struct Session {
         ozInitError();
         oz::config = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
         oz::configGiven = true;
+    }
+    ~Session() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -13,12 +13,30 @@ constexpr uint32_t kNoFC = 0xFFFFFFFFu;
 bool paraSteppingReported = false;
 bool charSteppingReported = false;
 
+// Where the last stepping from a bin-table page ended, per kind of page.
+// Every page stepped over ended at or before the FC asked for, so it ends
+// before any larger FC too: a later search from the same page for a larger
+// FC goes on from where the last one stopped. The walk asks for ascending
+// FCs, so stepping reads each page of the stream at most once per walk
+// instead of once per paragraph or run.
+struct SteppingMemo {
+    const ozStream* stream = nullptr;
+    const uint32_t* table = nullptr;  // the bin table's FCs it was made for
+    uint64_t fromPn = 0;              // the page the bin table gave
+    uint32_t fc = 0;                  // the FC asked for
+    uint64_t atPn = 0;                // the page the stepping stopped at
+    bool found = false;               // false: stepping ran off the stream
+    bool valid = false;
+};
+SteppingMemo paraMemo;
+SteppingMemo charMemo;
+
 // Reads the page of the entry for fc, then steps to the following pages
 // while the page ends at or before fc. Stepping stops at the end of the
 // stream: no page there can hold fc. Returns false when no page does.
 template <class Page, class Read>
 bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-              ozStream* s, bool& reported, const char* what, Read read) {
+              ozStream* s, bool& reported, SteppingMemo& memo, const char* what, Read read) {
     BTE bte;
     if (ozGetBTE_FromFC(&bte, fc, btes, fcs, count) != 0) {
         ozError(("BTE not found !\n"));
@@ -27,6 +45,9 @@ bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::v
     uint32_t saved = s ? ozStream_tell(s) : 0;
     uint64_t size = s ? ozStream_size(s) : 0;
     uint64_t pn = bte.pn;
+    bool resume = memo.valid && memo.stream == s && memo.table == fcs.data() && memo.fromPn == pn && memo.fc <= fc;
+    if (resume && !memo.found) return false;
+    if (resume) pn = memo.atPn;
     read(fkp, static_cast<uint32_t>(pn));
     uint32_t tableEnd = ozNormFC(fcs[std::min<size_t>(count, fcs.size() - 1)], nullptr);
     bool found = true;
@@ -47,11 +68,17 @@ bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::v
         }
         read(fkp, static_cast<uint32_t>(pn));
     }
+    memo = SteppingMemo{s, fcs.data(), bte.pn, fc, pn, found, true};
     if (s) ozStream_goto(s, saved);
     return found;
 }
 
 }  // namespace
+
+void ozResetPageStepping() {
+    paraMemo = SteppingMemo{};
+    charMemo = SteppingMemo{};
+}
 
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs) {
     if (fcs.size() < 2) return 1;
@@ -76,7 +103,7 @@ int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_
         ozError(("Para Bounds not found !\n"));
         return 1;
     }
-    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, paraSteppingReported, "paragraph",
+    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, paraSteppingReported, paraMemo, "paragraph",
                        [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(version, f, pn, mainStream); });
     if (!ok) return 1;
     return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
@@ -90,7 +117,7 @@ int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_
         ozError(("Char Bounds not found !\n"));
         return 1;
     }
-    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, charSteppingReported, "character run",
+    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, charSteppingReported, charMemo, "character run",
                        [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(version, f, pn, mainStream); });
     if (!ok) return 1;
     return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);

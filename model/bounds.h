@@ -25,6 +25,9 @@ int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_
 int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
                           uint32_t count, ozStream* mainStream);
+// Forgets where the last searches for a paragraph's or run's page stepped
+// to (kept to make a walk's searches cheap); ozResetFKPCaches calls it.
+void ozResetPageStepping();
 // The interval of a page's FCs that holds fc (the last one when none does);
 // 1 and outputs unchanged when the page has no interval at all.
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs);

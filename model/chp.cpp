@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "model/bintree.h"
 #include "model/fkp.h"
@@ -164,11 +165,13 @@ int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }
 int ozCompEQ(const void* a, const void* b) { return codeAt(a) == codeAt(b); }
 
 void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
-    Bintree tree;
-    InitBintree(&tree, ozCompLT, ozCompEQ);
-    // Sprm starts of the base's grpprl first, then the style's own: the
-    // style's sprm replaces the base's one of the same code, so a style can
-    // undo what its base sets.
+    // The sprms in code order, one per code. Sprm starts of the base's
+    // grpprl first, then the style's own: the style's sprm replaces the
+    // base's one of the same code, so a style can undo what its base sets.
+    // An ordered map rather than the unbalanced Bintree: a grpprl whose codes
+    // ascend (as written ones do) would make that tree a list, and merging a
+    // long one into each of a chain of styles quadratic per style.
+    std::map<uint16_t, const uint8_t*> byCode;
     auto collect = [&](const std::vector<uint8_t>& grpprl) {
         oz::ByteCursor cur(grpprl);
         while (cur.remaining() >= 2) {
@@ -177,19 +180,16 @@ void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
             long n = fittingOperand(version, code, cur, "character style");
             if (n < 0) break;
             cur.skip(static_cast<size_t>(n));
-            void* data = const_cast<uint8_t*>(start);
-            if (!InsertNode(&tree, data)) FindNode(&tree, data)->Data = data;
+            byCode.insert_or_assign(code, start);
         }
     };
     collect(dest->grpprl);
     collect(upxf->grpprl);
-    if (!tree.Root) return;
+    if (byCode.empty()) return;
 
     std::vector<uint8_t> merged;
     merged.reserve(dest->grpprl.size() + upxf->grpprl.size());
-    BintreeNode* node = NextNode(&tree, nullptr);
-    while (node) {
-        const auto* start = static_cast<const uint8_t*>(node->Data);
+    for (const auto& [code, start] : byCode) {
         // The sprm was measured when collected; measure it again over the
         // rest of its own buffer.
         std::less_equal<const uint8_t*> le;
@@ -201,11 +201,8 @@ void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
         oz::ByteCursor cur(owner);
         cur.seek(static_cast<size_t>(start - owner.data()));
         cur.u16();
-        size_t n = static_cast<size_t>(oz::sprmOperandLength(version, codeAt(start), cur));
+        size_t n = static_cast<size_t>(oz::sprmOperandLength(version, code, cur));
         merged.insert(merged.end(), start, start + 2 + n);
-        BintreeNode* next = NextNode(&tree, node);
-        DeleteNode(&tree, node);
-        node = next;
     }
     dest->grpprl = std::move(merged);
     dest->cbGrpprl = static_cast<uint32_t>(dest->grpprl.size());

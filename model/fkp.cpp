@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "model/bounds.h"
 #include "model/oz.h"
 #include "model/plcf.h"
 #include "storage/error.h"
@@ -213,6 +214,7 @@ void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
 void ozResetFKPCaches() {
     papxCache = PageCache{};
     chpxCache = PageCache{};
+    ozResetPageStepping();
 }
 
 size_t ozFKPPagesRead() { return pagesRead; }
