@@ -378,6 +378,9 @@ int ozConvertUnicodeToLaTeX(uint32_t ch) {
         oz::outputString(e->text);
         return 1;
     }
+    // Other control characters are invalid input to TeX and stop the run:
+    // they are left out. Tabs and line ends are white space there.
+    if ((ch < 0x20 && ch != 0x09 && ch != 0x0A) || ch == 0x7F) return 1;
     // ASCII and Latin-1 letters are left to the output charset (the document
     // preamble names the matching input encoding). Anything further is
     // marked with its code point, and the charset writes it as well.

@@ -5,6 +5,8 @@ set -euo pipefail
 pkgs=(cmake make g++ libexpat1-dev pkg-config)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(libgtest-dev python3 python3-olefile tidy clang libclang-rt-14-dev)
+  # pdflatex for the LaTeX configurations; Cyrillic support for koi8-r output.
+  pkgs+=(texlive-latex-base texlive-lang-cyrillic)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

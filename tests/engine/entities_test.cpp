@@ -68,6 +68,11 @@ TEST(LaTeXEntities, TextWritesCommandsAndEscapes) {
         {0xF8E7, "\\_"},
         {0x000B, "\\newline\n"},  // no lookahead: a following [ or * stays text
         {0x000D, ""},
+        {0x0000, ""},  // control characters TeX refuses are left out
+        {0x0002, ""},
+        {0x001B, ""},
+        {0x007F, ""},
+        {0x0009, "\t"},
         {0x001F, "\\-"},  // optional hyphen: a hyphenation point
         {0x001E, "\\mbox{-}"},
         {0x002D, "-"},

@@ -1,0 +1,154 @@
+// The shipped LaTeX configurations give documents that pdflatex compiles, in
+// every output charset, with the input encoding that charset needs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+const std::string kFixtures = OZ_FIXTURES_DIR;
+const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
+const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xml";
+
+// The program's path in PATH, or empty.
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+#define REQUIRE_PDFLATEX()                                                                      \
+    do {                                                                                        \
+        if (findProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed (tools/deps.sh --test)"; \
+    } while (0)
+
+// The lines of a TeX log that report errors, with the two lines after each.
+std::string errorsIn(const std::string& log) {
+    std::stringstream in(log);
+    std::string line, out;
+    int context = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '!') context = 3;
+        if (context > 0) {
+            out += line + "\n";
+            --context;
+        }
+    }
+    return out;
+}
+
+struct Compiled {
+    bool ok = false;
+    std::string tex;   // the converted document
+    std::string log;   // pdflatex's transcript
+    std::string why;   // what went wrong, for the failure message
+};
+
+// Converts a fixture with a configuration (and options) and compiles the
+// result in a fresh directory.
+Compiled convertAndCompile(const std::string& fixture, const std::string& config,
+                           const std::vector<std::string>& extra = {}) {
+    Compiled c;
+    std::string dir = oztest::makeTempDir();
+    std::vector<std::string> args = {"--config", config};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(kFixtures + "/" + fixture);
+    auto conv = oztest::runOzrune(args, dir);
+    c.tex = conv.out;
+    if (conv.status != 0 || conv.out.empty()) {
+        c.why = "conversion failed with status " + std::to_string(conv.status) + ": " + conv.err;
+        return c;
+    }
+    {
+        std::ofstream f(dir + "/doc.tex", std::ios::binary);
+        f << conv.out;
+    }
+    // Fonts may be generated on first use, which can take a while.
+    auto tex = oztest::run({findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir, 300);
+    c.log = oztest::readFile(dir + "/doc.log");
+    c.ok = tex.status == 0 && oztest::exists(dir + "/doc.pdf");
+    if (!c.ok) c.why = "pdflatex status " + std::to_string(tex.status) + "\n" + errorsIn(c.log);
+    return c;
+}
+
+// Latin-script documents without pictures, each with the charset the program
+// picks for it; the feature sample adds every script, symbols, HTML's
+// reserved characters and a picture without data.
+TEST(LaTeXCompile, ShippedConfigurationsCompile) {
+    REQUIRE_PDFLATEX();
+    struct Doc {
+        const char* file;
+        std::vector<std::string> args;
+    };
+    const Doc documents[] = {
+        {"test2.doc", {}},            // bold, italic, underlined and red runs, a title
+        {"SampleDoc.doc", {}},        // Word 97 with a title
+        {"Word95.doc", {}},           // Word 95 (8-bit text)
+        {"footnote.doc", {}},         // a comment at the start of the text
+        {"test-fields.doc", {}},      // fields, and a comment over text a run ends in
+        {"Bug53453Section.doc", {}},  // two sections, columns
+        {"Bug60942b.doc", {}},        // a line break that starts a paragraph
+        {"TestNon4ByteBoundary.doc", {}},  // capitals in a colour
+        {"sample.doc", {}},           // Greek, Cyrillic, Chinese, Hebrew, symbols, a picture
+        // A Cyrillic letter outside the Russian alphabet, in UTF-8.
+        {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", {"--charset", "utf-8"}},
+    };
+    for (const auto& doc : documents) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(doc.file) + " with " + config);
+            Compiled c = convertAndCompile(doc.file, config, doc.args);
+            EXPECT_TRUE(c.ok) << c.why;
+        }
+    }
+}
+
+// One document in every output charset: it compiles, and the preamble chose
+// the input encoding that reads that charset.
+TEST(LaTeXCompile, EachCharsetGetsItsInputEncoding) {
+    REQUIRE_PDFLATEX();
+    struct Case {
+        const char* charset;
+        const char* encodingFile;  // the inputenc file the log must show; none for UTF-8, LaTeX's own
+    };
+    const Case cases[] = {
+        {"utf-8", ""},
+        {"UTF-8", ""},
+        {"iso-8859-15", "latin9.def"},
+        {"koi8-r", "koi8-r.def"},
+        {"tis-620", "ascii.def"},  // no Thai in standard LaTeX: bytes above ASCII print as "?"
+    };
+    // Without TeX Live's Cyrillic support koi8-r falls back like tis-620.
+    const std::string kpsewhich = findProgram("kpsewhich");
+    const bool haveCyrillic = !kpsewhich.empty() && oztest::run({kpsewhich, "koi8-r.def"}).status == 0;
+    // word95err.doc: Russian text, whose multiplication and division signs
+    // the 8-bit input encodings read as mathematics.
+    for (const char* doc : {"test-fields.doc", "sample.doc", "word95err.doc"}) {
+        for (const auto& k : cases) {
+            for (const std::string& config : {kLaTeX, kClean}) {
+                SCOPED_TRACE(std::string(doc) + " in " + k.charset + " with " + config);
+                Compiled c = convertAndCompile(doc, config, {"--charset", k.charset});
+                EXPECT_TRUE(c.ok) << c.why;
+                std::string want = k.encodingFile;
+                if (want == "koi8-r.def" && !haveCyrillic) want = "ascii.def";
+                for (const char* def : {"latin9.def", "koi8-r.def", "ascii.def"}) {
+                    bool loaded = c.log.find(def) != std::string::npos;
+                    EXPECT_EQ(loaded, want == def) << def;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
