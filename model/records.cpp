@@ -286,34 +286,7 @@ void ozInitANLD(ANLD& a) { a = ANLD{}; }
 void ozCopyANLD(ANLD& dest, const ANLD& src) { dest = src; }
 
 size_t ozGetANLD_FromBucket(int ver, ANLD& a, oz::ByteCursor& cur) {
-    a.nfc = cur.u8();
-    a.cxchTextBefore = cur.u8();
-    a.cxchTextAfter = cur.u8();
-    uint8_t b3 = cur.u8();
-    a.jc = b3 & 3;
-    a.fPrev = (b3 >> 2) & 1;
-    a.fHang = (b3 >> 3) & 1;
-    a.fSetBold = (b3 >> 4) & 1;
-    a.fSetItalic = (b3 >> 5) & 1;
-    a.fSetSmallCaps = (b3 >> 6) & 1;
-    a.fSetCaps = (b3 >> 7) & 1;
-    uint8_t b4 = cur.u8();
-    a.fSetStrike = b4 & 1;
-    a.fSetKul = (b4 >> 1) & 1;
-    a.fPrevSpace = (b4 >> 2) & 1;
-    a.fBold = (b4 >> 3) & 1;
-    a.fItalic = (b4 >> 4) & 1;
-    a.fSmallCaps = (b4 >> 5) & 1;
-    a.fCaps = (b4 >> 6) & 1;
-    a.fStrike = (b4 >> 7) & 1;
-    uint8_t b5 = cur.u8();
-    a.kul = b5 & 7;
-    a.ico = (b5 >> 3) & 0x1F;
-    a.ftc = cur.s16();
-    a.hps = cur.u16();
-    a.iStartAt = cur.u16();
-    a.dxaIndent = cur.u16();
-    a.dxaSpace = cur.u16();
+    ozGetANLV_internal(a, cur);
     a.fNumber1 = cur.u8();
     a.fNumberAcross = cur.u8();
     a.fRestartHdn = cur.u8();

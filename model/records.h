@@ -217,8 +217,9 @@ void ozGetNUMRM_internal(NUMRM& n, oz::ByteCursor& cur);
 void ozGetNUMRM(NUMRM& n, ozStream* s);
 void ozGetNUMRMFromBucket(NUMRM& n, oz::ByteCursor& cur);  // 128 bytes
 
-// Word 6 auto-numbering of a paragraph (84 bytes in Word 97 operands, 52 in Word 6).
-struct ANLD {
+// One number level: of a section's outline numbering, and the first 16
+// bytes of a paragraph's auto-numbering (16 bytes in the file).
+struct ANLV {
     uint8_t nfc = 0;
     uint8_t cxchTextBefore = 0;
     uint8_t cxchTextAfter = 0;
@@ -244,6 +245,11 @@ struct ANLD {
     uint16_t iStartAt = 0;
     uint16_t dxaIndent = 0;
     uint16_t dxaSpace = 0;
+};
+
+// Word 6 auto-numbering of a paragraph (84 bytes in Word 97 operands, 52 in Word 6):
+// a number level followed by its number text.
+struct ANLD : ANLV {
     uint8_t fNumber1 = 0;
     uint8_t fNumberAcross = 0;
     uint8_t fRestartHdn = 0;
@@ -262,10 +268,9 @@ std::array<uint8_t, 84> ozImageANLD(const ANLD& a);
 uint32_t ozCheckSumANLD(const ANLD& a);
 
 // ---- Section outline numbering ------------------------------------------
-// ANLV and OLST are declared with the section record (model/sep.h); their
-// readers live here with the other fixed-size records.
+// OLST is declared with the section record (model/sep.h); its readers live
+// here with the other fixed-size records.
 
-struct ANLV;
 struct OLST;
 constexpr size_t cbANLV = 16;
 constexpr size_t cbOLST = 212;  // both versions

@@ -7,35 +7,6 @@
 
 #include "model/records.h"
 
-// One number level of a section's outline numbering (16 bytes in the file).
-struct ANLV {
-    uint8_t nfc = 0;
-    uint8_t cxchTextBefore = 0;
-    uint8_t cxchTextAfter = 0;
-    uint8_t jc : 2 = 0;
-    uint8_t fPrev : 1 = 0;
-    uint8_t fHang : 1 = 0;
-    uint8_t fSetBold : 1 = 0;
-    uint8_t fSetItalic : 1 = 0;
-    uint8_t fSetSmallCaps : 1 = 0;
-    uint8_t fSetCaps : 1 = 0;
-    uint8_t fSetStrike : 1 = 0;
-    uint8_t fSetKul : 1 = 0;
-    uint8_t fPrevSpace : 1 = 0;
-    uint8_t fBold : 1 = 0;
-    uint8_t fItalic : 1 = 0;
-    uint8_t fSmallCaps : 1 = 0;
-    uint8_t fCaps : 1 = 0;
-    uint8_t fStrike : 1 = 0;
-    uint8_t kul : 3 = 0;
-    uint8_t ico : 5 = 0;
-    int16_t ftc = 0;
-    uint16_t hps = 0;
-    uint16_t iStartAt = 0;
-    uint16_t dxaIndent = 0;
-    uint16_t dxaSpace = 0;
-};
-
 // Outline numbering of a section: nine levels and the number text.
 struct OLST {
     std::array<ANLV, 9> rganlv{};
