@@ -54,6 +54,19 @@ void lowFlags(FIB* fib, uint16_t f) {
     fib->cQuickSaves = (f >> 4) & 0xF;
 }
 
+// The five words a Word 6 or Word 2 FIB starts with, and the low byte of
+// its flag word, which the two layouts share. Returns the flag word.
+uint16_t readOldHead(FIB* fib, oz::ByteCursor& cur) {
+    fib->wIdent = cur.u16();
+    fib->nFib = cur.u16();
+    fib->nProduct = cur.u16();
+    fib->lid = cur.u16();
+    fib->pnNext = cur.u16();
+    uint16_t f = cur.u16();
+    lowFlags(fib, f);
+    return f;
+}
+
 }  // namespace
 
 const FIBPairRef& ozFIBPair(size_t k) { return pairTable()[k < ozFIBPairCount ? k : 0]; }
@@ -159,13 +172,7 @@ void ozGetFIB(FIB* fib, ozStream* mainStream) {
 void ozGetFIB6(FIB* fib, ozStream* s) {
     std::vector<uint8_t> bytes = headerBytes(s, kFib6Size);
     oz::ByteCursor cur(bytes);
-    fib->wIdent = cur.u16();
-    fib->nFib = cur.u16();
-    fib->nProduct = cur.u16();
-    fib->lid = cur.u16();
-    fib->pnNext = cur.u16();
-    uint16_t f = cur.u16();
-    lowFlags(fib, f);
+    uint16_t f = readOldHead(fib, cur);
     fib->fEncrypted = (f >> 8) & 1;
     fib->fReadOnlyRecommended = (f >> 10) & 1;
     fib->fWriteReservation = (f >> 11) & 1;
@@ -214,13 +221,7 @@ void ozGetFIB6(FIB* fib, ozStream* s) {
 void ozGetFIB2(FIB* fib, ozStream* s) {
     std::vector<uint8_t> bytes = headerBytes(s, kFib2Size);
     oz::ByteCursor cur(bytes);
-    fib->wIdent = cur.u16();
-    fib->nFib = cur.u16();
-    fib->nProduct = cur.u16();
-    fib->lid = cur.u16();
-    fib->pnNext = cur.u16();
-    uint16_t f = cur.u16();
-    lowFlags(fib, f);
+    uint16_t f = readOldHead(fib, cur);
     fib->fEncrypted = (f >> 8) & 1;
     fib->fWhichTblStm = 0;
     fib->fReadOnlyRecommended = 0;
