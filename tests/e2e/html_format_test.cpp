@@ -86,3 +86,28 @@ TEST(HtmlFormat, BordersRevisionsAndComments) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Each section of the document opens and closes its own container.
+TEST(HtmlFormat, SectionsFollowTheirDescriptors) {
+    struct Case {
+        const char* fixture;
+        size_t sections;
+    };
+    const Case cases[] = {{"Bug53453Section.doc", 2}, {"Word6_sections.doc", 3}, {"test2.doc", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::string html = convert(c.fixture);
+        EXPECT_EQ(count(html, "<div class=\"section\">"), c.sections);
+        EXPECT_EQ(count(html, "</div>"), count(html, "<div"));
+    }
+}
+
+}  // namespace
