@@ -1,5 +1,7 @@
 #include "engine/cli.h"
 
+#include <memory>
+
 #include "crypto/decrypt95.h"
 #include "crypto/decrypt97.h"
 #include "engine/callbacks.h"
@@ -12,16 +14,11 @@
 
 namespace oz {
 
-std::string config = "ozHtml.xml";
-std::string charset;
-bool charsetGiven = false;
-bool configGiven = false;
-
 namespace {
 
 // Decrypts an encrypted document in place. Returns 0 to go on, -1 after
 // the failure has been reported.
-int decrypt(ozParseState& ps, int version, char* password) {
+int decrypt(ozParseState& ps, int version, const char* password) {
     if (!password) {
         fprintf(stderr, "Password required, this is an encrypted document\n");
         return -1;
@@ -44,14 +41,22 @@ int decrypt(ozParseState& ps, int version, char* password) {
 
 }  // namespace
 
-int convertDocument(const RunOptions& opts) {
-    if (charsetGiven && !isKnownOutputCharset(charset.c_str())) {
-        fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", charset.c_str(),
+// Everything one run needs, owned in one place.
+struct Conversion {
+    ozParseState ps;
+    StateData sd;
+    ExpandData ed;
+};
+
+int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) {
+    if (opts.charsetGiven && !isKnownOutputCharset(opts.charset.c_str())) {
+        fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", opts.charset.c_str(),
                 knownOutputCharsetsText());
         return -1;
     }
 
-    ozParseState ps;
+    auto run = std::make_unique<Conversion>();
+    ozParseState& ps = run->ps;
     int ret = ozInitParser(&ps, opts.fileName);
     ps.fileName = opts.fileName;
     ps.outputDir = opts.outputDir;
@@ -71,36 +76,45 @@ int convertDocument(const RunOptions& opts) {
         ozOLEFree();
         return -1;
     }
-    setTextVersion(ozQuerySupported(&ps.fib, nullptr) & 0x7FFF);
+
+    ExpandData& ed = run->ed;
+    ed.out.setSink(opts.sink);
+    ed.out.textVersion = ozQuerySupported(&ps.fib, nullptr) & 0x7FFF;
+    ed.charset = opts.charset;
+    ed.charsetGiven = opts.charsetGiven;
+    ed.configName = opts.config;
 
     ozSetElementHandler(myelehandler);
     ozSetDocumentHandler(mydochandler);
     ozSetCharHandler(myCharProc);
     ozSetSpecialCharHandler(mySpecCharProc);
 
-    StateData sd;
+    StateData& sd = run->sd;
     ozInitStateData(&sd);
     // The default name falls back to the installed file quietly; a name the
     // user gave is reported when it has to be replaced.
-    sd.configFile = ozOpenConfig(configGiven ? config.c_str() : nullptr);
+    sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr);
     if (!sd.configFile) {
         ozError(("config file not found\n"));
         ozReleaseStateData(&sd);
         ozOLEFree();
         return -1;
     }
-    ExpandData ed;
     int r = ozParseConfig(&sd);
     if (r == 0) {
         ed.configuration = &sd;
         ps.handlerData = &ed;
         r = ozHtml(&ps);
-        flushCharOutput();
-        fflush(stdout);
+        ed.out.flushChar();
+        fflush(ed.out.sink());
     }
     ozReleaseStateData(&sd);
     ozOLEFree();
     return r == 0 ? 0 : -1;
+}
+
+int convertDocument(const RunOptions& opts) {
+    return convertBytes({}, opts);
 }
 
 }  // namespace oz

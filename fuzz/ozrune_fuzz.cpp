@@ -36,10 +36,7 @@ struct Session {
         input = dir + "/input.doc";
         sink = fopen("/dev/null", "wb");
         if (!sink) abort();
-        oz::setOutputSink(sink);
         ozInitError();
-        oz::config = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
-        oz::configGiven = true;
     }
     ~Session() {
         std::error_code ignored;
@@ -53,13 +50,8 @@ Session& session() {
 }
 
 void resetRunState() {
-    oz::flushCharOutput();
     ozOLEFree();
     ozResetFKPCaches();
-    oz::resetCharCallbacks();
-    oz::charset.clear();
-    oz::charsetGiven = false;
-    ozConvertUnicodeToEntity = nullptr;
 }
 
 bool writeInput(const std::string& path, const uint8_t* data, size_t size) {
@@ -78,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oz::RunOptions opts;
     opts.fileName = s.input.c_str();
     opts.outputDir = s.dir.c_str();
+    opts.config = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
+    opts.configGiven = true;
+    opts.sink = s.sink;
     char password[] = "password";
     opts.password = password;
     oz::convertDocument(opts);

@@ -29,27 +29,21 @@ class Callbacks : public ::testing::Test {
 protected:
     void SetUp() override {
         tokenTreeInit();
-        savedCharset = oz::charset;
-        savedGiven = oz::charsetGiven;
-        oz::charset = "UTF-8";
-        oz::charsetGiven = true;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
         ps.handlerData = &ed;
         ps.fileName = "in.doc";
         sink = tmpfile();
-        oz::setOutputSink(sink);
+        ed.out.setSink(sink);
         reports = tmpfile();
         ozSetErrorStream(reports);
         ozSetWarnStream(reports);
     }
     void TearDown() override {
-        oz::setOutputSink(nullptr);
         fclose(sink);
         ozSetErrorStream(nullptr);
         ozSetWarnStream(nullptr);
         fclose(reports);
-        oz::charset = savedCharset;
-        oz::charsetGiven = savedGiven;
-        ozConvertUnicodeToEntity = nullptr;
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
@@ -71,8 +65,6 @@ protected:
     StateData sd;
     FILE* sink = nullptr;
     FILE* reports = nullptr;
-    std::string savedCharset;
-    bool savedGiven = false;
 };
 
 TEST_F(Callbacks, TemplatesFollowTheEvents) {
@@ -199,26 +191,24 @@ TEST_F(Callbacks, ParagraphAfterACellMarkIsPrintedOutsideItsList) {
 TEST_F(Callbacks, CharsetIsGuessedOnceWhenNotGiven) {
     load("<c><document><begin>&lt;meta charset=\"<charset/>\"&gt;</begin></document>"
          "<charentity><begin>html</begin></charentity></c>");
-    oz::charset.clear();
-    oz::charsetGiven = false;
+    ed.charset.clear();
+    ed.charsetGiven = false;
     ps.fib.lid = 0x407;  // German: all-8-bit text guesses Latin-9
     mydochandler(&ps, TagDocBegin);
     EXPECT_EQ(output(), "<meta charset=\"iso-8859-15\">");
-    EXPECT_EQ(oz::charset, "iso-8859-15");
-    EXPECT_EQ(ozConvertUnicodeToEntity, &ozConvertUnicodeToHtml);
+    EXPECT_EQ(ed.charset, "iso-8859-15");
+    EXPECT_EQ(ed.out.entity, &ozConvertUnicodeToHtml);
     // A given charset, even an empty one, is never replaced by a guess.
     ExpandData other;
     ps.handlerData = &other;
-    oz::charset.clear();
-    oz::charsetGiven = true;
+    other.charsetGiven = true;
     mydochandler(&ps, TagDocBegin);
-    EXPECT_EQ(oz::charset, "");
     EXPECT_EQ(other.charset, "");
 }
 
-int recordChar(ozParseState*, uint16_t ch, uint8_t, uint16_t) {
+int recordChar(ozParseState* ps, uint16_t ch, uint8_t, uint16_t) {
     char c = static_cast<char>(ch);
-    oz::outputBytes(&c, 1);
+    static_cast<ExpandData*>(ps->handlerData)->out.bytes(&c, 1);
     return 0;
 }
 
@@ -255,7 +245,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     myelehandler(&ps, TagSectionBegin, &sep, 0);
     myelehandler(&ps, TagParaBegin, &pap, 0);
     myelehandler(&ps, TagCharPropBegin, &chp, 0);
-    oz::outputString("text");
+    ed.out.string("text");
     myelehandler(&ps, TagParaEnd, &pap, 0);
     myelehandler(&ps, TagSectionEnd, &sep, 0);
     mydochandler(&ps, TagDocEnd);
@@ -275,7 +265,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
               "\n"
               "</body>\n"
               "</html>\n");
-    EXPECT_EQ(ozConvertUnicodeToEntity, &ozConvertUnicodeToHtml);
+    EXPECT_EQ(ed.out.entity, &ozConvertUnicodeToHtml);
 }
 
 }  // namespace

@@ -407,7 +407,8 @@ TEST_F(Placeholders, RevisionAuthorsAndDates) {
 // size of their field.
 TEST_F(Placeholders, DocumentStringsAreTextNotMarkup) {
     chartest::Capture cap;
-    ozConvertUnicodeToEntity = ozConvertUnicodeToHtml;
+    cap.attach(ed.out);
+    ed.out.entity = ozConvertUnicodeToHtml;
 
     ATRD atrd;
     atrd.ibst = 3;
