@@ -193,6 +193,8 @@ long currentLine(const StateData* sd) {
 
 }  // namespace
 
+namespace oz::config {
+
 void startElement(void* userData, const char* name, const char** /*atts*/) {
     auto* sd = static_cast<StateData*>(userData);
     int token = ozTokenOfName(name);
@@ -286,6 +288,8 @@ void charData(void* userData, const char* text, int len) {
     sd->openSlotLength = static_cast<int>(out.size());
 }
 
+}  // namespace oz::config
+
 namespace {
 
 struct Compiler {
@@ -337,8 +341,8 @@ template <class Next>
 int parseBlocks(StateData* sd, Next next) {
     oz::XmlParser parser;
     XML_SetUserData(parser.get(), sd);
-    XML_SetElementHandler(parser.get(), startElement, endElement);
-    XML_SetCharacterDataHandler(parser.get(), charData);
+    XML_SetElementHandler(parser.get(), oz::config::startElement, oz::config::endElement);
+    XML_SetCharacterDataHandler(parser.get(), oz::config::charData);
     sd->parser = parser.get();
     sd->ignored.clear();
     char buf[kConfigBlock];

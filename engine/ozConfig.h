@@ -452,9 +452,12 @@ void ozListStateData(const StateData* sd);
 // Parses a configuration held in memory, as ozParseConfig does a file.
 int ozParseConfigText(StateData* sd, const char* text, size_t length);
 
+// The loader's expat handlers; userData is the StateData being loaded.
+namespace oz::config {
 void startElement(void* userData, const char* name, const char** atts);
 void endElement(void* userData, const char* name);
 void charData(void* userData, const char* s, int len);
+}  // namespace oz::config
 
 // Opens the configuration file `name` ("ozHtml.xml" when null), falling back
 // to the installed copy.
