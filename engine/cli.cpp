@@ -91,6 +91,7 @@ int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) 
 
     StateData& sd = run->sd;
     ozInitStateData(&sd);
+    sd.tokenTreeLive = &ps.tokenTreeLive;
     // The default name falls back to the installed file quietly; a name the
     // user gave is reported when it has to be replaced.
     sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr);

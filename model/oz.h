@@ -88,6 +88,9 @@ struct ozParseState {
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;
     const char* outputDir = nullptr;
+    // Between tokenTreeInit and tokenTreeFreeAll the configuration
+    // vocabulary answers lookups for this conversion.
+    bool tokenTreeLive = false;
 };
 
 using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ozConfig.h"
+#include "model/tokentree.h"
 #include "model/oz.h"
 #include "storage/error.h"
 #include "storage/generic.h"
@@ -64,7 +64,7 @@ int ozInitParser(ozParseState* ps, const char* path) {
 
     ozInitError();
     ps->password[0] = 0;
-    tokenTreeInit();
+    tokenTreeInit(ps);
 
     int ret = ozOLEDecode(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
                           &ps->summaryStream);

@@ -28,7 +28,6 @@ const char kMarkers[] =
 class Callbacks : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
         ed.charset = "UTF-8";
         ed.charsetGiven = true;
         ps.handlerData = &ed;

@@ -66,7 +66,6 @@ int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {
 }
 
 StateData loadConfig(const char* xml) {
-    tokenTreeInit();
     StateData sd;
     ozInitStateData(&sd);
     EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
@@ -142,7 +141,6 @@ TEST(TitleOutput, GoesThroughTheCharacterOutput) {
 }
 
 TEST(Expand, SlotTextCases) {
-    tokenTreeInit();
     struct Case {
         const char* name;
         const char* slot;
@@ -245,7 +243,6 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
 class Title : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
         ozSetCharHandler(recordChar);
         ed.parseState = &ps;
         ps.handlerData = &ed;
