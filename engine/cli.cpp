@@ -1,13 +1,17 @@
 #include "engine/cli.h"
 
-#include "crypto/decrypt95.h"
-#include "crypto/decrypt97.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "storage/error.h"
+#include "storage/file.h"
 #include "storage/ole.h"
 
 namespace oz {
@@ -51,16 +55,23 @@ int convertDocument(const RunOptions& opts) {
         return -1;
     }
 
+    // The document is read once; its bytes outlive everything that reads them.
+    std::vector<uint8_t> document;
+    std::string readError;
+    if (!readFile(opts.fileName, document, readError)) {
+        fprintf(stderr, "%s\n", readError.c_str());
+        return -1;
+    }
     ozParseState ps;
-    int ret = ozInitParser(&ps, opts.fileName);
     ps.fileName = opts.fileName;
+    int ret = ozInitParser(&ps, document);
     ps.outputDir = opts.outputDir;
 
     if (ret & FORMAT_ENCRYPTED) {
         int version = ret & 0x7FFF;
         if (version == FORMAT_WORD8 || version == FORMAT_WORD6 || version == FORMAT_WORD7) {
             if (decrypt(ps, version, opts.password) != 0) {
-                ozOLEFree();
+                ozOLEFree(ps.storage);
                 return -1;
             }
             ret = 0;
@@ -68,7 +79,7 @@ int convertDocument(const RunOptions& opts) {
     }
     if (ret != 0) {
         ozError(("startup error\n"));
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
     setTextVersion(ozQuerySupported(&ps.fib, nullptr) & 0x7FFF);
@@ -86,7 +97,7 @@ int convertDocument(const RunOptions& opts) {
     if (!sd.configFile) {
         ozError(("config file not found\n"));
         ozReleaseStateData(&sd);
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
     ExpandData ed;
@@ -99,7 +110,7 @@ int convertDocument(const RunOptions& opts) {
         fflush(stdout);
     }
     ozReleaseStateData(&sd);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return r == 0 ? 0 : -1;
 }
 

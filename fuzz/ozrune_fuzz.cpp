@@ -5,7 +5,7 @@
 // The conversion opens its document by name, so each input is written to a
 // private temporary file first. The state the program keeps for the length of
 // a run (page caches, output charset, entity converter, the character
-// callbacks' memory, the stream registry) is put back to its start before
+// callbacks' memory) is put back to its start before
 // every input, so no input depends on the ones before it.
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include "engine/text.h"
 #include "model/fkp.h"
 #include "storage/error.h"
-#include "storage/ole.h"
 
 namespace {
 
@@ -54,7 +53,6 @@ Session& session() {
 
 void resetRunState() {
     oz::flushCharOutput();
-    ozOLEFree();
     ozResetFKPCaches();
     oz::resetCharCallbacks();
     oz::charset.clear();

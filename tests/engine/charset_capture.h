@@ -9,6 +9,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace chartest {
 
@@ -39,16 +40,12 @@ class Capture {
 public:
     Capture() {
         oz::setOutputSink(out_.file());
-        ozSetErrorStream(err_.file());
-        ozSetWarnStream(err_.file());
         ozConvertUnicodeToEntity = nullptr;
         oz::setTextVersion(0);
     }
     ~Capture() {
         oz::flushCharOutput();
         oz::setOutputSink(nullptr);
-        ozSetErrorStream(stderr);
-        ozSetWarnStream(stderr);
         ozConvertUnicodeToEntity = nullptr;
         oz::setTextVersion(0);
     }
@@ -57,7 +54,7 @@ public:
 
 private:
     MemFile out_;
-    MemFile err_;
+    oztest::StderrCapture err_;
 };
 
 inline size_t count(const std::string& hay, const std::string& needle) {
