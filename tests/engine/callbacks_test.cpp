@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/callbacks.h"
@@ -11,6 +12,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -34,15 +36,11 @@ protected:
         ps.fileName = "in.doc";
         sink = tmpfile();
         ed.out.setSink(sink);
-        reports = tmpfile();
-        ozSetErrorStream(reports);
-        ozSetWarnStream(reports);
+        reports = std::make_unique<oztest::StderrCapture>();
     }
     void TearDown() override {
         fclose(sink);
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(reports);
+        reports.reset();
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
@@ -63,7 +61,7 @@ protected:
     ExpandData ed;
     StateData sd;
     FILE* sink = nullptr;
-    FILE* reports = nullptr;
+    std::unique_ptr<oztest::StderrCapture> reports;
 };
 
 TEST_F(Callbacks, TemplatesFollowTheEvents) {
@@ -95,7 +93,7 @@ TEST_F(Callbacks, TemplatesFollowTheEvents) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ed.record));
     EXPECT_EQ(ed.fileName, "in.doc");
     EXPECT_EQ(ed.parseState, &ps);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
 }
 
 TEST_F(Callbacks, MissingTemplatesPrintNothingButTheParagraphIsKept) {
@@ -231,7 +229,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     sd.configFile = ozOpenConfig(path.c_str());
     ASSERT_TRUE(sd.configFile);
     ASSERT_EQ(ozParseConfig(&sd), 0);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
     ed.configuration = &sd;
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;

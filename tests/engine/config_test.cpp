@@ -11,33 +11,17 @@
 #include "model/oz.h"
 #include "model/tokentree.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
-// Collects what the diagnostics channels write while it lives.
+// Collects what is reported while it lives.
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~CaptureReports() {
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(f_);
-    }
-    std::string text() {
-        fflush(f_);
-        rewind(f_);
-        std::string s;
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
-        return s;
-    }
+    std::string text() { return capture_.text(); }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 size_t count(const std::string& s, const std::string& what) {

@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "engine/twips.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -42,19 +43,10 @@ private:
 
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~CaptureReports() {
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(f_);
-    }
-    std::string text() { return CaptureOutput::slurp(f_); }
+    std::string text() { return capture_.text(); }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 // A character output that shows each character and its chartype.
