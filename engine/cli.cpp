@@ -73,10 +73,10 @@ int convertDocument(const RunOptions& opts) {
     }
     setTextVersion(ozQuerySupported(&ps.fib, nullptr) & 0x7FFF);
 
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(myCharProc);
-    ozSetSpecialCharHandler(mySpecCharProc);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, myCharProc);
+    ozSetSpecialCharHandler(&ps, mySpecCharProc);
 
     StateData sd;
     ozInitStateData(&sd);

@@ -17,7 +17,6 @@
 #include "engine/cli.h"
 #include "engine/entities.h"
 #include "engine/text.h"
-#include "model/fkp.h"
 #include "storage/error.h"
 #include "storage/ole.h"
 
@@ -55,7 +54,6 @@ Session& session() {
 void resetRunState() {
     oz::flushCharOutput();
     ozOLEFree();
-    ozResetFKPCaches();
     oz::resetCharCallbacks();
     oz::charset.clear();
     oz::charsetGiven = false;

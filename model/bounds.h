@@ -16,18 +16,47 @@
 struct ozParseState;
 struct STSH;
 
+namespace oz {
+
+// Where the last stepping from a bin-table page ended, per kind of page.
+// Every page stepped over ended at or before the FC asked for, so it ends
+// before any larger FC too: a later search from the same page for a larger
+// FC goes on from where the last one stopped. The walk asks for ascending
+// FCs, so stepping reads each page of the stream at most once per walk
+// instead of once per paragraph or run.
+struct SteppingMemo {
+    const ozStream* stream = nullptr;
+    const uint32_t* table = nullptr;  // the bin table's FCs it was made for
+    uint64_t fromPn = 0;              // the page the bin table gave
+    uint32_t fc = 0;                  // the FC asked for
+    uint64_t atPn = 0;                // the page the stepping stopped at
+    bool found = false;               // false: stepping ran off the stream
+    bool valid = false;
+};
+
+// A conversion's page stepping: the memo of each kind, and whether its
+// stepping message has been printed (once per conversion and kind).
+struct PageStepping {
+    SteppingMemo para;
+    SteppingMemo chr;
+    bool paraReported = false;
+    bool charReported = false;
+};
+
+}  // namespace oz
+
 // 0 with [fcFirst, fcLim) of the paragraph that holds fc, and the page it
 // came from in *fkp; 1 when no page gives one (outputs unchanged).
-int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
+int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
                           const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
                           ozStream* mainStream);
 // The same for the character run that holds cp.
-int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
+int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
                           uint32_t count, ozStream* mainStream);
 // Forgets where the last searches for a paragraph's or run's page stepped
 // to (kept to make a walk's searches cheap); ozResetFKPCaches calls it.
-void ozResetPageStepping();
+void ozResetPageStepping(ozParseState* ps);
 // The interval of a page's FCs that holds fc (the last one when none does);
 // 1 and outputs unchanged when the page has no interval at all.
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs);

@@ -127,7 +127,7 @@ namespace {
 // straight to the character callback.
 void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocBegin);
-    CharHandler ch = ozGetCharHandler();
+    CharHandler ch = ozGetCharHandler(ps);
     uint64_t size = ozStream_size(ps->mainStream);
     uint64_t end = std::min<uint64_t>(ps->fib.fcMac, size);
     oz::TextBlockReader text;
@@ -146,7 +146,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozStream* main = ps->mainStream;
     oz::WalkTables t;
 
-    ozResetFKPCaches();
+    ozResetFKPCaches(ps);
     ozGetCLX(version, &ps->clx, ps->fib.fcClx, ps->fib.lcbClx, ps->fib.fExtChar, ps->tableStream);
     if (ps->clx.pieceCount == 0) ozBuildCLXForSimple6(&ps->clx, &ps->fib);
     ozClipCLX(&ps->clx, main ? ozStream_size(main) : 0);
@@ -228,7 +228,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 secOpen = true;
             }
             if (!paraLost && (paraLim == kNoFC || fc == paraLim)) {
-                if (ozGetSimpleParaBounds(version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
+                if (ozGetSimpleParaBounds(ps, version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
                                           t.papBtes, t.papFcs, t.papCount, main) != 0) {
                     paraLost = true;
                 } else if (!paraOpen && paraFirst != fc) {
@@ -239,7 +239,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             if (fc == paraFirst && !paraOpen) {
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
                 uint32_t nextFirst = kNoFC, nextLim = kNoFC;
-                if (ozGetSimpleParaBounds(version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBtes, t.papFcs,
+                if (ozGetSimpleParaBounds(ps, version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBtes, t.papFcs,
                                           t.papCount, main) == 0)
                     ozAssembleSimplePAP(version, &ps->nextPap, nextLim, &nextPage, &ps->stsh, ps->dataStream);
                 else
@@ -259,7 +259,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 cmtOpen = true;
             }
             if (!runLost && (runLim == kNoFC || fc == runLim)) {
-                if (ozGetSimpleCharBounds(version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBtes, t.chpFcs,
+                if (ozGetSimpleCharBounds(ps, version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBtes, t.chpFcs,
                                           t.chpCount, main) != 0) {
                     runLost = true;
                     if (runLim == fc) runLim = kNoFC;

@@ -13,23 +13,11 @@ namespace {
 constexpr size_t kPageSize = 512;
 constexpr size_t kCrunAt = 511;
 
-// One cached page per kind. The cache remembers which stream and version the
-// page came from: a page number alone does not say which document it is of.
-struct PageCache {
-    std::shared_ptr<const FKPPage> page;  // null: nothing cached
-    const ozStream* stream = nullptr;
-    int version = 0;
-};
-PageCache papxCache;
-PageCache chpxCache;
-size_t pagesRead = 0;
-
 enum class Kind { Para, Char };
 
 std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
     auto page = std::make_shared<FKPPage>();
     page->pn = pn;
-    ++pagesRead;
     uint64_t at = uint64_t(pn) * kPageSize;
     if (s && at < ozStream_size(s)) {
         ozStream_goto(s, static_cast<uint32_t>(at));
@@ -74,8 +62,11 @@ std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozS
     return page;
 }
 
-std::shared_ptr<const FKPPage> cachedPage(PageCache& cache, Kind kind, int version, uint32_t pn, ozStream* s) {
+std::shared_ptr<const FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
+                                          ozStream* s) {
+    oz::PageCache& cache = kind == Kind::Para ? caches.papx : caches.chpx;
     if (cache.page && cache.page->pn == pn && cache.stream == s && cache.version == version) return cache.page;
+    ++caches.pagesRead;
     cache.page = readPage(kind, version, pn, s);
     cache.stream = s;
     cache.version = version;
@@ -190,8 +181,8 @@ void ozGetBX6(BX* bx, oz::ByteCursor& cur) {
 void ozInitPAPX_FKP(PAPX_FKP* fkp) { *fkp = PAPX_FKP{}; }
 void ozInitCHPX_FKP(CHPX_FKP* fkp) { *fkp = CHPX_FKP{}; }
 
-void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
-    auto page = cachedPage(papxCache, Kind::Para, version, pn, mainStream);
+void ozGetPAPX_FKP(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(ps->fkpCaches, Kind::Para, version, pn, mainStream);
     fkp->page = page;
     fkp->crun = page->crun;
     fkp->rgfc = page->rgfc;
@@ -199,8 +190,8 @@ void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream
     fkp->grppapx = page->grppapx;
 }
 
-void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
-    auto page = cachedPage(chpxCache, Kind::Char, version, pn, mainStream);
+void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(ps->fkpCaches, Kind::Char, version, pn, mainStream);
     fkp->page = page;
     fkp->crun = page->crun;
     fkp->rgfc = page->rgfc;
@@ -211,13 +202,13 @@ void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream
 void ozReleasePAPX_FKP(PAPX_FKP* fkp) { ozInitPAPX_FKP(fkp); }
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
 
-void ozResetFKPCaches() {
-    papxCache = PageCache{};
-    chpxCache = PageCache{};
-    ozResetPageStepping();
+void ozResetFKPCaches(ozParseState* ps) {
+    ps->fkpCaches.papx = oz::PageCache{};
+    ps->fkpCaches.chpx = oz::PageCache{};
+    ozResetPageStepping(ps);
 }
 
-size_t ozFKPPagesRead() { return pagesRead; }
+size_t ozFKPPagesRead(const ozParseState* ps) { return ps->fkpCaches.pagesRead; }
 
 int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc) {
     for (size_t i = 1; i < fkp->rgfc.size(); ++i)

@@ -44,10 +44,10 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     StateData sd;
     ASSERT_EQ(ozInitParser(&ps, doc.c_str()), 0);
     ps.fileName = "test2.doc";
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(plainChar);
-    ozSetSpecialCharHandler(specialChar);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, plainChar);
+    ozSetSpecialCharHandler(&ps, specialChar);
     ozSetErrorStream(nullptr);
     ozSetWarnStream(nullptr);
     ozInitStateData(&sd);
@@ -63,8 +63,6 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     oz::setOutputSink(nullptr);
     ozReleaseStateData(&sd);
     ozOLEFree();
-    ozSetCharHandler(nullptr);
-    ozSetSpecialCharHandler(nullptr);
     oz::charset = savedCharset;
     oz::charsetGiven = savedGiven;
 

@@ -183,11 +183,10 @@ class Title : public ::testing::Test {
 protected:
     void SetUp() override {
         tokenTreeInit();
-        ozSetCharHandler(recordChar);
+        ozSetCharHandler(&ps, recordChar);
         ed.parseState = &ps;
         ed.assocStrings = &strings;
     }
-    void TearDown() override { ozSetCharHandler(nullptr); }
     ozParseState ps;
     STTBF strings = titleTable(u"Hi");
     ExpandData ed;

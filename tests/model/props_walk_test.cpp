@@ -67,11 +67,11 @@ Seen walk(const std::string& file) {
     Seen s;
     seen = &s;
     ozInitCHP(&lastRunProperties);
-    ozSetElementHandler(onElement);
-    ozSetCharHandler(onChar);
-    ozSetSpecialCharHandler(onSpecial);
-    ozSetDocumentHandler(onDocument);
     ozParseState ps;
+    ozSetElementHandler(&ps, onElement);
+    ozSetCharHandler(&ps, onChar);
+    ozSetSpecialCharHandler(&ps, onSpecial);
+    ozSetDocumentHandler(&ps, onDocument);
     std::string path = std::string(OZ_FIXTURES_DIR) + "/" + file;
     int v = ozInitParser(&ps, path.c_str());
     EXPECT_EQ(v, 0) << path;

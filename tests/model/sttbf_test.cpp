@@ -184,9 +184,9 @@ int recordChar(ozParseState*, uint16_t ch, uint8_t chartype, uint16_t lid) {
 std::string printTitle(ozParseState* ps, const STTBF* t) {
     FILE* f = tmpfile();
     oz::setOutputSink(f);
-    ozSetCharHandler(recordChar);
+    if (ps) ozSetCharHandler(ps, recordChar);
     ozPrintTitle(ps, t);
-    ozSetCharHandler(nullptr);
+    if (ps) ozSetCharHandler(ps, nullptr);
     oz::setOutputSink(nullptr);
     fflush(f);
     rewind(f);

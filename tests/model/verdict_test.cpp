@@ -212,7 +212,7 @@ TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
     for (const char* f : files) {
         SCOPED_TRACE(f);
         ozParseState ps;
-        oz::test::recorder().install();
+        oz::test::recorder().install(&ps);
         ASSERT_EQ(ozInitParser(&ps, fixture(f).c_str()), 0);
         EXPECT_TRUE(ps.fib.fComplex);
         EXPECT_EQ(ozHtml(&ps), -1);

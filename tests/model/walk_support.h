@@ -20,7 +20,7 @@ struct Walked {
 inline Walked walkFile(const std::string& path) {
     Walked w;
     ozParseState ps;
-    recorder().install();
+    recorder().install(&ps);
     w.verdict = ozInitParser(&ps, path.c_str());
     if (w.verdict == 0) ozHtml(&ps);
     w.fib = ps.fib;
