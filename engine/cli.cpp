@@ -52,6 +52,8 @@ int convertDocument(const RunOptions& opts) {
     }
 
     ozParseState ps;
+    // The configuration read below looks its tags up in the vocabulary.
+    tokenTreeInit();
     int ret = ozInitParser(&ps, opts.fileName);
     ps.fileName = opts.fileName;
     ps.outputDir = opts.outputDir;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/text.h"
+#include "engine/title.h"
 #include "storage/error.h"
 
 const char oz_version[] = "oz ver 0.6.0";

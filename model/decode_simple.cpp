@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -116,7 +116,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz

@@ -106,6 +106,7 @@ struct ozParseState {
     std::vector<FDOA> fdoas;
     std::vector<uint32_t> fdoaCps;
     uint32_t nooffdoa = 0;
+    bool tokenTreeLive = false;  // between tokenTreeInit and tokenTreeFreeAll
     int fieldDepth = 0;
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;

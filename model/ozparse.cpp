@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ozConfig.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 #include "storage/ole.h"
@@ -47,6 +47,9 @@ int ozOpenPreOLE(const char* path, ozStream** main, ozStream** table0, ozStream*
     return 0;
 }
 
+void tokenTreeInit(ozParseState* ps) { ps->tokenTreeLive = true; }
+void tokenTreeFreeAll(ozParseState* ps) { ps->tokenTreeLive = false; }
+
 int ozInitParser(ozParseState* ps, const char* path) {
     ps->handlerData = nullptr;
     ps->lsts.clear();
@@ -64,7 +67,7 @@ int ozInitParser(ozParseState* ps, const char* path) {
 
     ozInitError();
     ps->password[0] = 0;
-    tokenTreeInit();
+    tokenTreeInit(ps);
 
     int ret = ozOLEDecode(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
                           &ps->summaryStream);

@@ -42,6 +42,7 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     ozParseState ps;
     ExpandData ed;
     StateData sd;
+    tokenTreeInit();
     ASSERT_EQ(ozInitParser(&ps, doc.c_str()), 0);
     ps.fileName = "test2.doc";
     ozSetElementHandler(&ps, myelehandler);

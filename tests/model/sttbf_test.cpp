@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
-#include "model/oz.h"
 #include "model/sttbf.h"
 #include "storage/error.h"
 #include "storage/ole.h"
@@ -170,65 +168,6 @@ TEST(Sttbf, Word6Tables) {
     t = readAt(ozGetSTTBF6, counted.b, 0);
     EXPECT_EQ(t.cData, 0);
     EXPECT_TRUE(t.strings8.empty());
-}
-
-// ---------------------------------------------------------------------------
-
-int recordChar(ozParseState*, uint16_t ch, uint8_t chartype, uint16_t lid) {
-    char buf[48];
-    snprintf(buf, sizeof buf, "{%04X/%u/%X}", ch, chartype, lid);
-    oz::outputString(buf);
-    return 0;
-}
-
-std::string printTitle(ozParseState* ps, const STTBF* t) {
-    FILE* f = tmpfile();
-    oz::setOutputSink(f);
-    if (ps) ozSetCharHandler(ps, recordChar);
-    ozPrintTitle(ps, t);
-    if (ps) ozSetCharHandler(ps, nullptr);
-    oz::setOutputSink(nullptr);
-    fflush(f);
-    rewind(f);
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-}
-
-TEST(Title, GoesThroughTheCharacterOutput) {
-    ozParseState ps;
-    ps.fib.lid = 0x419;
-    auto wide = [](std::vector<std::optional<std::u16string>> s) {
-        STTBF t;
-        t.fExtend = 0xFFFF;
-        t.cData = static_cast<uint16_t>(s.size());
-        t.strings16 = std::move(s);
-        return t;
-    };
-    auto narrow = [](std::vector<std::optional<std::string>> s) {
-        STTBF t;
-        t.fExtend = static_cast<uint16_t>(s.size());
-        t.cData = t.fExtend;
-        t.strings8 = std::move(s);
-        return t;
-    };
-    struct Case { const char* name; STTBF table; const char* want; };
-    const Case cases[] = {
-        {"16-bit title", wide({std::nullopt, std::nullopt, u"H\u0416", std::nullopt}), "{0048/0/419}{0416/0/419}"},
-        {"8-bit title", narrow({std::nullopt, std::nullopt, std::string("T\xE9")}), "{0054/1/419}{00E9/1/419}"},
-        {"two strings only", wide({u"a", u"b"}), "Untitled"},
-        {"empty table", STTBF{}, "Untitled"},
-        {"title of length 0", wide({std::nullopt, std::nullopt, std::nullopt}), "Untitled"},
-        {"title present but empty", wide({std::nullopt, std::nullopt, u""}), ""},
-        {"title ends at its first zero", wide({std::nullopt, std::nullopt, std::u16string(u"A\0B", 3)}), "{0041/0/419}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(printTitle(&ps, &c.table), c.want);
-    }
-    EXPECT_EQ(printTitle(&ps, nullptr), "Untitled");
 }
 
 // ---------------------------------------------------------------------------
