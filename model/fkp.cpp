@@ -103,67 +103,40 @@ void ozGetBTE(BTE* bte, ozStream* s) {
     ozGetBTE_internal(*bte, cur);
 }
 
-int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
+namespace {
+
+template <class Reader>
+int readBinTable(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s, size_t entrySize, Reader read) {
     try {
-        return oz::readPLCF(s, fc, lcb, 4, btes, fcs, *count, ozGetBTE_internal, "bin table");
+        return oz::readPLCF(s, fc, lcb, entrySize, table, read, "bin table");
     } catch (const std::bad_alloc&) {
         ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
-        btes.clear();
-        fcs.clear();
-        *count = 0;
+        table.clear();
         return 1;
     }
 }
 
-int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s) {
-    try {
-        return oz::readPLCF(s, fc, lcb, 2, btes, fcs, *count, ozGetBTE6_internal, "bin table");
-    } catch (const std::bad_alloc&) {
-        ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
-        btes.clear();
-        fcs.clear();
-        *count = 0;
-        return 1;
-    }
+}  // namespace
+
+int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return readBinTable(table, fc, lcb, s, 4, ozGetBTE_internal);
 }
 
-int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                    uint32_t count) {
-    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
+int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return readBinTable(table, fc, lcb, s, 2, ozGetBTE6_internal);
+}
+
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table) {
+    size_t n = table.size();
     if (n == 0) return 1;
-    // The walk asks at every paragraph and run: search the ascending FCs
-    // (the PLCF reader ends a table where they go down) and fall back to a
-    // scan only when the search does not land in an interval.
-    size_t lo = 0, hi = n + 1;  // first index whose FC is above fc, in [lo, hi)
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (ozNormFC(fcs[mid], nullptr) <= fc)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo >= 1 && lo <= n) {
-        size_t i = lo - 1;
-        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
-            *out = btes[i];
-            return 0;
-        }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
-            *out = btes[i];
-            return 0;
-        }
-    }
-    *out = btes[n - 1];
+    size_t i = table.find(fc, [](uint32_t stored) { return ozNormFC(stored, nullptr); });
+    *out = table.recs[i == oz::BinTable::npos ? n - 1 : i];
     return 0;
 }
 
-void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count) {
-    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
-    for (size_t i = 0; i < n; ++i) ozError(("range %x %x is pn %d\n", fcs[i], fcs[i + 1], btes[i].pn));
+void ozListBTE_PLCF(const oz::BinTable& table) {
+    for (size_t i = 0; i < table.size(); ++i)
+        ozError(("range %x %x is pn %d\n", table.cps[i], table.cps[i + 1], table.recs[i].pn));
 }
 
 void ozGetBX(BX* bx, oz::ByteCursor& cur) {

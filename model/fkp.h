@@ -16,6 +16,7 @@
 
 #include "model/chp.h"
 #include "model/pap.h"
+#include "model/plcf.h"
 #include "model/records.h"
 #include "storage/bytecursor.h"
 #include "storage/support.h"
@@ -27,6 +28,11 @@ struct BTE {
     uint32_t pn = 0;
     uint32_t unused = 0;
 };
+
+namespace oz {
+// A bin table: the FC intervals of the text and the page of each.
+using BinTable = Plcf<BTE>;
+}  // namespace oz
 
 // Paragraph page entry: the run's PAPX offset (in 2-byte words) and its height.
 struct BX {
@@ -99,15 +105,14 @@ void ozCopyBTE(BTE* dest, const BTE* src);
 void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur);
 void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur);
 void ozGetBTE(BTE* bte, ozStream* s);
-int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
-int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s);
+// Word 97 (4-byte entries) and Word 6 (2-byte entries) bin tables at (fc, lcb)
+// of the table stream; 1 when memory runs out (the table is then empty).
+int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s);
+int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s);
 // 0 with the entry whose interval holds fc (the last entry when none does);
 // 1 and nothing written for an empty table.
-int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                    uint32_t count);
-void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count);
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table);
+void ozListBTE_PLCF(const oz::BinTable& table);
 
 void ozGetBX(BX* bx, oz::ByteCursor& cur);
 void ozGetBX6(BX* bx, oz::ByteCursor& cur);

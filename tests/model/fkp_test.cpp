@@ -33,22 +33,23 @@ ozStream* memStream(std::vector<uint8_t> bytes) {
 }  // namespace
 
 TEST(BinTable, LookupByFC) {
-    std::vector<BTE> btes(2);
-    btes[0].pn = 3;
-    btes[1].pn = 4;
-    std::vector<uint32_t> fcs = {0x400, 0x800, 0xC00};
+    oz::BinTable bins;
+    bins.recs.resize(2);
+    bins.recs[0].pn = 3;
+    bins.recs[1].pn = 4;
+    bins.cps = {0x400, 0x800, 0xC00};
     struct Case {
         uint32_t fc, pn;
     };
     for (const Case c : {Case{0x500, 3}, Case{0x800, 4}, Case{0xC00, 4}, Case{0x100, 4}}) {
         SCOPED_TRACE(c.fc);
         BTE out;
-        EXPECT_EQ(ozGetBTE_FromFC(&out, c.fc, btes, fcs, 2), 0);
+        EXPECT_EQ(ozGetBTE_FromFC(&out, c.fc, bins), 0);
         EXPECT_EQ(out.pn, c.pn);
     }
     BTE untouched;
     untouched.pn = 77;
-    EXPECT_EQ(ozGetBTE_FromFC(&untouched, 0x500, {}, {}, 0), 1);
+    EXPECT_EQ(ozGetBTE_FromFC(&untouched, 0x500, oz::BinTable{}), 1);
     EXPECT_EQ(untouched.pn, 77u);
 }
 
@@ -60,19 +61,17 @@ TEST(BinTable, Word97AndWord6Forms) {
     b[12] = 5;  // Word 6: pn 5, 6 as U16; Word 97: one entry, pn from 22 bits of U32
     b[14] = 6;
     ozStream* s = memStream(b);
-    std::vector<BTE> btes;
-    std::vector<uint32_t> fcs;
-    uint32_t count = 0;
-    ozGetBTE_PLCF6(btes, fcs, &count, 0, 16, s);
-    ASSERT_EQ(count, 2u);
-    EXPECT_EQ(btes[0].pn, 5u);
-    EXPECT_EQ(btes[1].pn, 6u);
+    oz::BinTable bins;
+    ozGetBTE_PLCF6(bins, 0, 16, s);
+    ASSERT_EQ(bins.size(), 2u);
+    EXPECT_EQ(bins.recs[0].pn, 5u);
+    EXPECT_EQ(bins.recs[1].pn, 6u);
     put32(b, 8, 0xFFC00007);  // Word 97: pn 7 with the spare bits set
     ozStream* s97 = memStream(b);
-    ozGetBTE_PLCF(btes, fcs, &count, 0, 12, s97);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(btes[0].pn, 7u);
-    EXPECT_EQ(btes[0].unused, 0x3FFu);
+    ozGetBTE_PLCF(bins, 0, 12, s97);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins.recs[0].pn, 7u);
+    EXPECT_EQ(bins.recs[0].unused, 0x3FFu);
     ozStream_close(s);
     ozStream_close(s97);
 }
@@ -227,26 +226,27 @@ TEST(Bounds, PageSteppingStopsAtTheEndOfTheStream) {
     charPage(bytes, 1, {0x200, 0x300});
     bytes.resize(8 * 512, 0);
     ozStream* s = memStream(bytes);
-    std::vector<BTE> btes(1);
-    btes[0].pn = 1;
-    std::vector<uint32_t> fcs = {0x200, 0x1000};
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = 1;
+    bins.cps = {0x200, 0x1000};
     ozParseState ps;
     ozInitError();
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
     uint32_t first = 11, lim = 12;
-    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x900, btes, fcs, 1, s), 1);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x900, bins, s), 1);
     EXPECT_EQ(first, 11u);
     EXPECT_EQ(lim, 12u);
     // Inside the page: found, no stepping.
-    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, btes, fcs, 1, s), 0);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, bins, s), 0);
     EXPECT_EQ(first, 0x200u);
     EXPECT_EQ(lim, 0x300u);
     // A page number near the top of the 22-bit field ends at once.
-    btes[0].pn = 0x3FFFFF;
-    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, btes, fcs, 1, s), 1);
+    bins.recs[0].pn = 0x3FFFFF;
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, bins, s), 1);
     // An empty bin table finds nothing.
-    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, {}, {}, 0, s), 1);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, oz::BinTable{}, s), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("BTE not found"), std::string::npos);
     ozStream_close(s);
@@ -256,14 +256,15 @@ TEST(Bounds, TheEndOfTheTextIsNoReasonToStep) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 1, {0x200, 0x280, 0x300});
     ozStream* s = memStream(bytes);
-    std::vector<BTE> btes(1);
-    btes[0].pn = 1;
-    std::vector<uint32_t> fcs = {0x200, 0x300};
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = 1;
+    bins.cps = {0x200, 0x300};
     ozParseState ps;
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
     uint32_t first = 0, lim = 0;
-    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x300, btes, fcs, 1, s), 0);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x300, bins, s), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(first, 0x280u);
     EXPECT_EQ(lim, 0x300u);
