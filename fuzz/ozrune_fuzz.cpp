@@ -5,8 +5,8 @@
 // The conversion opens its document by name, so each input is written to a
 // private temporary file first. The state the program keeps for the length of
 // a run (page caches, output charset, entity converter, the character
-// callbacks' memory) is put back to its start before
-// every input, so no input depends on the ones before it.
+// callbacks' memory) is put back to its start before every input, so no input
+// depends on the ones before it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
