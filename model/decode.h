@@ -81,6 +81,17 @@ public:
         (void)sep, (void)sectionPiece;
         return 0;
     }
+    // Whether the open section, whose end FC is secLim, ends at this
+    // position (fc, cp).
+    virtual bool sectionEndsAt(uint32_t fc, uint32_t cp, uint32_t secLim) const {
+        (void)cp;
+        return fc == secLim;
+    }
+    // Whether the paragraph whose end FC is paraLim ends at fc of `piece`.
+    virtual bool paragraphEndsAt(uint32_t fc, uint32_t paraLim, uint32_t piece) const {
+        (void)piece;
+        return fc == paraLim;
+    }
     // The paragraph around fc (the FC of the current cp) while walking
     // `piece`; false (bounds unchanged) when it cannot be found.
     virtual bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t piece) = 0;

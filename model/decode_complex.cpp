@@ -1,6 +1,7 @@
 // The walk over a fast-saved document: the simple walk's loop, with bounds
 // that look across pieces and each piece's property modifier applied on top
 // of the properties its pages give.
+#include <algorithm>
 #include <span>
 
 #include "model/complex.h"
@@ -67,6 +68,19 @@ public:
     ComplexSteps(ozParseState* ps, int version, const oz::WalkTables& t) : ps_(ps), version_(version), t_(t) {}
 
     void positionStart(uint32_t cp) override { ps_->currentCp = cp; }
+
+    // FCs are not enough to place an end here: the end of the text (past
+    // the last piece) or of a paragraph whose mark ends its piece may be the
+    // FC where another piece's text starts. A section ends where the next
+    // one starts (a descriptor's CP); a paragraph in the piece of its mark.
+    bool sectionEndsAt(uint32_t fc, uint32_t cp, uint32_t secLim) const override {
+        if (fc != secLim) return false;
+        size_t n = std::min<size_t>(size_t(t_.sedCount) + 1, t_.sedCps.size());
+        return std::binary_search(t_.sedCps.begin(), t_.sedCps.begin() + static_cast<std::ptrdiff_t>(n), cp);
+    }
+    bool paragraphEndsAt(uint32_t fc, uint32_t paraLim, uint32_t piece) const override {
+        return fc == paraLim && paraPiece_ >= 0 && piece == static_cast<uint32_t>(paraPiece_);
+    }
 
     int sectionModifier(SEP& sep, int sectionPiece) override {
         return ozGetComplexSEP(version_, &sep, sectionPiece, &ps_->stsh, &ps_->clx);

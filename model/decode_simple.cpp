@@ -247,7 +247,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 ozHandleElement(ps, TagCommentEnd, atrd, 0);
                 cmtOpen = false;
             }
-            if (fc == paraLim && paraOpen) {
+            if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
                 // A run never goes on into the next paragraph: its
                 // properties start from the paragraph's style, so the next
                 // paragraph gets a run of its own.
@@ -259,11 +259,11 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 ozHandleElement(ps, TagParaEnd, &pap, papChanged);
                 paraOpen = false;
             }
-            if (fc == secLim && secOpen) {
+            if (secOpen && steps.sectionEndsAt(fc, cp, secLim)) {
                 ozHandleElement(ps, TagSectionEnd, &sep, sepChanged);
                 secOpen = false;
             }
-            if (secLim == kNoFC || fc == secLim) {
+            if (secLim == kNoFC || steps.sectionEndsAt(fc, cp, secLim)) {
                 sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, &ps->clx, t.seds,
                                                       &sectionPiece, t.sedCps, t.sedCount, &ps->stsh, main);
                 if (steps.sectionModifier(sep, sectionPiece)) sepChanged = 1;
@@ -272,7 +272,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 ozHandleElement(ps, TagSectionBegin, &sep, sepChanged);
                 secOpen = true;
             }
-            if (!paraLost && (paraLim == kNoFC || fc == paraLim)) {
+            if (!paraLost && (paraLim == kNoFC || steps.paragraphEndsAt(fc, paraLim, piece))) {
                 if (!steps.paragraphBounds(papPage, paraFirst, paraLim, ozConvertCPToFC(cp, &ps->clx), piece)) {
                     paraLost = true;
                 } else if (!paraOpen && paraFirst != fc) {
@@ -322,7 +322,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
             ps->currentCp = cp;
             ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
         }
-        if (fc == paraLim && paraOpen) {
+        if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
             if (runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;

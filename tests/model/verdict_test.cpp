@@ -205,22 +205,6 @@ TEST(Verdict, RefusalsSayWhy) {
     }
 }
 
-TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
-    // Until the fast-saved walk exists such a document ends in a failure,
-    // never in a silently mangled conversion.
-    const char* files[] = {"Bug60942.doc", "Bug51944.doc"};  // Word 6, Word 95
-    for (const char* f : files) {
-        SCOPED_TRACE(f);
-        ozParseState ps;
-        oz::test::recorder().install();
-        ASSERT_EQ(ozInitParser(&ps, fixture(f).c_str()), 0);
-        EXPECT_TRUE(ps.fib.fComplex);
-        EXPECT_EQ(ozHtml(&ps), -1);
-        EXPECT_EQ(oz::test::recorder().events, "");
-        ozOLEFree();
-    }
-}
-
 TEST(Password, StoresAtMostSixteenUnits) {
     struct Case {
         const char* name;
