@@ -134,16 +134,25 @@ int ozGetComplexParafcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* 
     }
     uint32_t p = from, scanFrom = from;
     uint32_t lastX = x;
+    bool resumed = false;
     if (memo && memo->limValid && memo->limFrom <= from && from <= memo->limAt) {
         p = memo->limAt;
         scanFrom = memo->limFrom;
         lastX = memo->limX;
+        resumed = true;
     }
-    PAPX_FKP scratch;
+    // Each piece's page is read into *fkp: it ends with the page that showed
+    // the limit, from which the paragraph's properties come.
     for (; p < n; ++p) {
         bool inPiece = false;
-        if (!limitInPiece(version, p, clx, btes, fcs, count, &scratch, mainStream, &lastX, &inPiece)) return -1;
+        if (!limitInPiece(version, p, clx, btes, fcs, count, fkp, mainStream, &lastX, &inPiece)) return -1;
         if (inPiece) break;
+    }
+    if (resumed && p == n) {
+        // Known to end without a limit: the page is the last piece's, as if
+        // the search had run again.
+        bool inPiece = false;
+        if (!limitInPiece(version, n - 1, clx, btes, fcs, count, fkp, mainStream, &lastX, &inPiece)) return -1;
     }
     if (memo) {
         memo->limFrom = scanFrom;
@@ -173,9 +182,6 @@ int ozGetComplexParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32
     if (!readParaPage(version, fkp, fc, btes, fcs, count, mainStream)) return -1;
     int result = ozGetComplexParafcLim(version, &lim, fc, clx, btes, fcs, count, piece, fkp, mainStream, memo);
     if (result < 0) return -1;
-    // The search forward may have read other pages; the caller assembles
-    // the paragraph from the page of fc.
-    if (!readParaPage(version, fkp, fc, btes, fcs, count, mainStream)) return -1;
     *fcFirst = first;
     *fcLim = lim;
     return result;

@@ -40,7 +40,8 @@ struct ComplexBoundsMemo {
 // The paragraph around fc, whose text may start in an earlier piece and end
 // in a later one: its first FC, its limit FC (just past its mark) and, as the
 // result, the piece that holds its mark; -1 (outputs unchanged) when fc is
-// 0xFFFFFFFF or the bin table is empty. *fkp ends with the page of fc.
+// 0xFFFFFFFF or the bin table is empty. *fkp ends with the page that showed
+// the limit, from which the paragraph's properties are assembled.
 // `memo` (may be null) carries what earlier calls of one walk learnt.
 int ozGetComplexParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
                            const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,

@@ -77,9 +77,12 @@ struct PiecesAndPages {
     PiecesAndPages(const PiecesAndPages&) = delete;
     PiecesAndPages& operator=(const PiecesAndPages&) = delete;
 
-    int para(uint32_t fc, uint32_t piece, uint32_t* first, uint32_t* lim, oz::ComplexBoundsMemo* memo = nullptr) {
+    int para(uint32_t fc, uint32_t piece, uint32_t* first, uint32_t* lim, oz::ComplexBoundsMemo* memo = nullptr,
+             uint32_t* pn = nullptr) {
         PAPX_FKP page;
-        return ozGetComplexParaBounds(7, &page, first, lim, fc, &clx, papBtes, papFcs, papCount, piece, main, memo);
+        int r = ozGetComplexParaBounds(7, &page, first, lim, fc, &clx, papBtes, papFcs, papCount, piece, main, memo);
+        if (pn) *pn = page.page ? page.page->pn : 0;
+        return r;
     }
     int run(uint32_t fc, uint32_t piece, uint32_t* first, uint32_t* lim) {
         CHPX_FKP page;
@@ -188,10 +191,11 @@ TEST(ComplexBounds, RememberedSearchesGiveTheSameAnswers) {
     oz::ComplexBoundsMemo memo;
     for (const auto& [fc, piece] : asks) {
         SCOPED_TRACE(testing::Message() << "fc 0x" << std::hex << fc << " piece " << piece);
-        uint32_t f1 = 0, l1 = 0, f2 = 0, l2 = 0;
-        EXPECT_EQ(d.para(fc, piece, &f1, &l1, &memo), d.para(fc, piece, &f2, &l2));
+        uint32_t f1 = 0, l1 = 0, pn1 = 0, f2 = 0, l2 = 0, pn2 = 0;
+        EXPECT_EQ(d.para(fc, piece, &f1, &l1, &memo, &pn1), d.para(fc, piece, &f2, &l2, nullptr, &pn2));
         EXPECT_EQ(f1, f2);
         EXPECT_EQ(l1, l2);
+        EXPECT_EQ(pn1, pn2);
     }
 }
 
@@ -329,7 +333,7 @@ int onElement(ozParseState* ps, int tag, void* record, int changed) {
 }  // namespace
 
 TEST(ComplexWalk, PiecesOutOfFileOrder) {
-    // One paragraph over three pieces: "Hello " lies last in the stream,
+    // One right-aligned paragraph over three pieces: "Hello " lies last in the stream,
     // "new " right after "world\r", whose mark ends its piece at the FC where
     // "new " starts. "Bye\r" is 16-bit text. The third piece makes its run
     // red (one sprm); the fourth piece's grpprl centres its paragraph and
@@ -340,7 +344,10 @@ TEST(ComplexWalk, PiecesOutOfFileOrder) {
     doc.piece(6, doc.text8(0x400, "world\r"), (6 << 8) | (98 << 1));
     doc.piece(4, doc.text16(0x500, "Bye\r"), (0 << 1) | 1);
     doc.grpprl({0x03, 0x24, 0x01, 0x35, 0x08, 0x01});
-    doc.paragraphPage({4, {0x400, 0x406, 0x500, 0x508, 0x600, 0x700}, {}});
+    // The mark of the first paragraph is on another page than its start;
+    // that page right-aligns it.
+    doc.paragraphPage({4, {0x400, 0x406, 0x500, 0x508, 0x600}, {{0x03, 0x24, 0x02}}});
+    doc.paragraphPage({6, {0x600, 0x700}, {}});
     doc.characterPage({5, {0x400, 0x603, 0x700}, {}});
     cfbtest::TempFile file(doc.compoundFile(), "complex");
 
@@ -363,7 +370,7 @@ TEST(ComplexWalk, PiecesOutOfFileOrder) {
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(recorder().chars[i].chartype, i < 16 ? 1 : 0) << i;
     // The first paragraph looks ahead to the centred one (what the last one
     // finds is not checked: there is nothing after it).
-    const Seen want[] = {{TagParaBegin, 0, 0, 0, 0, 1},     {TagCharPropBegin, 0, 0, 0, 0, 0},
+    const Seen want[] = {{TagParaBegin, 1, 2, 0, 0, 1},     {TagCharPropBegin, 0, 0, 0, 0, 0},
                          {TagCharPropBegin, 0, 0, 0, 0, 0}, {TagCharPropBegin, 0, 0, 0, 0, 0},
                          {TagCharPropBegin, 1, 0, 6, 0, 0}, {TagParaBegin, 1, 1, 0, 0, kAny},
                          {TagCharPropBegin, 1, 0, 0, 1, 0}};
