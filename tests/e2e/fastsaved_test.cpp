@@ -5,7 +5,6 @@
 
 #include <signal.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,21 +17,6 @@ namespace {
 const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
-// The markup between the run that holds `words` and the words, with the
-// tags inside the words (a run may end and begin again at a piece) removed.
-std::string runAround(const std::string& html, const std::string& words) {
-    std::string pattern;
-    for (unsigned char c : words) {
-        // UTF-8 continuation bytes belong to the letter before them.
-        if (!pattern.empty() && (c & 0xC0) != 0x80) pattern += "(?:<[^>]*>)*";
-        if (std::string(".^$|()[]{}*+?\\/").find(static_cast<char>(c)) != std::string::npos) pattern += '\\';
-        pattern += static_cast<char>(c);
-    }
-    std::smatch m;
-    if (!std::regex_search(html, m, std::regex("(<[^<]*>)?<b>" + pattern))) return "";
-    return m[1].str();
-}
-
 }  // namespace
 
 TEST(FastSaved, PieceModifiersColourTheirRuns) {
@@ -40,8 +24,9 @@ TEST(FastSaved, PieceModifiersColourTheirRuns) {
     // grpprls make the first red and the second green.
     auto r = oztest::runOzrune({"--config", kHtml, kFixtures + "/Bug33519.doc"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(runAround(r.out, "времетраенето на спусканията"), "<span style=\"color:#ff0000\">");
-    EXPECT_EQ(runAround(r.out, "коя река"), "<span style=\"color:#00ff00\">");
+    EXPECT_NE(r.out.find("<span style=\"color:#ff0000\"><b>времетраенето на спусканията</b></span>"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("<span style=\"color:#00ff00\"><b>коя река</b></span>"), std::string::npos);
 }
 
 TEST(FastSaved, ManyPiecesConvertInTime) {

@@ -3,8 +3,8 @@
 // built here and on the fast-saved documents of the corpus.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,23 @@ namespace {
 constexpr uint32_t kNoFC = 0xFFFFFFFFu;
 
 std::string fixture(const std::string& name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
+
+// The recorder's events without its element tags: the text as walked.
+std::string withoutTags(const std::string& events) {
+    static const char* const tags[] = {"<doc>", "</doc>", "<sec>", "</sec>", "<p>", "</p>", "<r>", "</r>", "<c>", "</c>"};
+    std::string out;
+    for (size_t i = 0; i < events.size();) {
+        size_t skip = 0;
+        for (const char* t : tags)
+            if (events.compare(i, strlen(t), t) == 0) skip = strlen(t);
+        if (skip) {
+            i += skip;
+        } else {
+            out += events[i++];
+        }
+    }
+    return out;
+}
 
 size_t count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
@@ -426,7 +443,7 @@ TEST(ComplexWalk, CorpusSentencesComeOutWhole) {
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(w.verdict, 0);
         EXPECT_TRUE(w.fib.fComplex);
-        std::string text = std::regex_replace(w.events, std::regex("</?[a-z]+>"), "");
+        std::string text = withoutTags(w.events);
         for (const auto& [sentence, times] : c.sentences) EXPECT_EQ(count(text, sentence), times) << sentence;
         EXPECT_EQ(w.events.rfind("<doc><sec><p>", 0), 0u);
         EXPECT_EQ(w.events.substr(w.events.size() - 12), "</sec></doc>");
@@ -436,9 +453,7 @@ TEST(ComplexWalk, CorpusSentencesComeOutWhole) {
         int version = ozQuerySupported(&ps.fib, nullptr);
         ozGetCLX(version, &ps.clx, ps.fib.fcClx, ps.fib.lcbClx, ps.fib.fExtChar, ps.tableStream);
         ASSERT_GT(ps.clx.pieceCount, 0u);
-        const std::regex special("\\{s[0-9a-f]{2}\\}");  // how the recorder shows a special character
-        size_t specials = std::distance(std::sregex_iterator(w.events.begin(), w.events.end(), special),
-                                        std::sregex_iterator());
+        size_t specials = count(w.events, "{s");  // how the recorder shows a special character
         EXPECT_EQ(w.chars + specials, ps.clx.cps[ps.clx.pieceCount] - ps.clx.cps[0]);
         ozOLEFree();
     }
