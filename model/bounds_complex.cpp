@@ -30,14 +30,13 @@ private:
 };
 
 // Reads into *fkp the paragraph page that the bin table gives for fc.
-bool readParaPage(int version, PAPX_FKP* fkp, uint32_t fc, const std::vector<BTE>& btes,
-                  const std::vector<uint32_t>& fcs, uint32_t count, ozStream* s) {
+bool readParaPage(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s) {
     BTE bte;
-    if (ozGetBTE_FromFC(&bte, fc, btes, fcs, count) != 0) {
+    if (ozGetBTE_FromFC(&bte, fc, bins) != 0) {
         ozError(("BTE not found !\n"));
         return false;
     }
-    ozGetPAPX_FKP(version, fkp, bte.pn, s);
+    ozGetPAPX_FKP(ps, version, fkp, bte.pn, s);
     return true;
 }
 
@@ -52,11 +51,10 @@ uint32_t pageParagraphStart(const PAPX_FKP* fkp, uint32_t fc) {
 // What piece p says about the start of a paragraph that goes on past its
 // end: the start the page shows at the piece's end, when it lies in p.
 // Returns false when no page can be read.
-bool startInPiece(int version, uint32_t p, const CLX* clx, const std::vector<BTE>& btes,
-                  const std::vector<uint32_t>& fcs, uint32_t count, PAPX_FKP* scratch, ozStream* s,
-                  uint32_t* start) {
+bool startInPiece(ozParseState* ps, int version, uint32_t p, const CLX* clx, const oz::BinTable& bins,
+                  PAPX_FKP* scratch, ozStream* s, uint32_t* start) {
     uint32_t e = ozGetEndFCPiece(p, clx);
-    if (!readParaPage(version, scratch, e, btes, fcs, count, s)) return false;
+    if (!readParaPage(ps, version, scratch, e, bins, s)) return false;
     uint32_t cand = pageParagraphStart(scratch, e);
     *start = cand != kNoFC && ozQuerySamePiece(cand, clx, p) ? cand : oz::ComplexBoundsMemo::kNoStart;
     return true;
@@ -65,12 +63,11 @@ bool startInPiece(int version, uint32_t p, const CLX* clx, const std::vector<BTE
 // What piece p says about the end of a paragraph that began before it: the
 // first paragraph limit the page shows after the piece's start, and whether
 // it lies within the piece.
-bool limitInPiece(int version, uint32_t p, const CLX* clx, const std::vector<BTE>& btes,
-                  const std::vector<uint32_t>& fcs, uint32_t count, PAPX_FKP* scratch, ozStream* s, uint32_t* x,
-                  bool* inPiece) {
+bool limitInPiece(ozParseState* ps, int version, uint32_t p, const CLX* clx, const oz::BinTable& bins,
+                  PAPX_FKP* scratch, ozStream* s, uint32_t* x, bool* inPiece) {
     uint32_t first = 0, lim = 0;
     ozGetPieceBoundsFC(&first, &lim, clx, p);
-    if (!readParaPage(version, scratch, first, btes, fcs, count, s)) return false;
+    if (!readParaPage(ps, version, scratch, first, bins, s)) return false;
     *x = ozSearchNextSmallestFCPAPX_FKP(scratch, first);
     *inPiece = *x <= lim;
     return true;
@@ -78,9 +75,9 @@ bool limitInPiece(int version, uint32_t p, const CLX* clx, const std::vector<BTE
 
 }  // namespace
 
-int ozGetComplexParafcFirst(int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
-                            const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                            uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream, oz::ComplexBoundsMemo* memo) {
+int ozGetComplexParafcFirst(ozParseState* ps, int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
+                            const oz::BinTable& bins, uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream,
+                            oz::ComplexBoundsMemo* memo) {
     uint32_t cand = pageParagraphStart(fkp, fc);
     if (cand != kNoFC && ozQuerySamePiece(cand, clx, piece)) {
         *fcFirst = cand;
@@ -96,7 +93,7 @@ int ozGetComplexParafcFirst(int version, uint32_t* fcFirst, uint32_t fc, const C
         if (memo->start.empty()) memo->start.assign(clx->pieceCount, oz::ComplexBoundsMemo::kNoStart);
         for (; memo->startKnown < below; ++memo->startKnown) {
             uint32_t p = memo->startKnown, start = 0;
-            if (!startInPiece(version, p, clx, btes, fcs, count, &scratch, mainStream, &start)) return -1;
+            if (!startInPiece(ps, version, p, clx, bins, &scratch, mainStream, &start)) return -1;
             if (start == oz::ComplexBoundsMemo::kNoStart && p > 0) start = memo->start[p - 1];
             memo->start[p] = start;
         }
@@ -104,7 +101,7 @@ int ozGetComplexParafcFirst(int version, uint32_t* fcFirst, uint32_t fc, const C
     } else {
         for (uint32_t p = below; p-- > 0;) {
             uint32_t start = 0;
-            if (!startInPiece(version, p, clx, btes, fcs, count, &scratch, mainStream, &start)) return -1;
+            if (!startInPiece(ps, version, p, clx, bins, &scratch, mainStream, &start)) return -1;
             if (start != oz::ComplexBoundsMemo::kNoStart) {
                 found = start;
                 break;
@@ -115,9 +112,9 @@ int ozGetComplexParafcFirst(int version, uint32_t* fcFirst, uint32_t fc, const C
     return 0;
 }
 
-int ozGetComplexParafcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* clx, const std::vector<BTE>& btes,
-                          const std::vector<uint32_t>& fcs, uint32_t count, uint32_t piece, PAPX_FKP* fkp,
-                          ozStream* mainStream, oz::ComplexBoundsMemo* memo) {
+int ozGetComplexParafcLim(ozParseState* ps, int version, uint32_t* fcLim, uint32_t fc, const CLX* clx,
+                          const oz::BinTable& bins, uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream,
+                          oz::ComplexBoundsMemo* memo) {
     uint32_t n = clx->pieceCount;
     uint32_t x = ozSearchNextSmallestFCPAPX_FKP(fkp, fc);
     if (x <= ozGetEndFCPiece(piece, clx)) {
@@ -145,14 +142,14 @@ int ozGetComplexParafcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* 
     // the limit, from which the paragraph's properties come.
     for (; p < n; ++p) {
         bool inPiece = false;
-        if (!limitInPiece(version, p, clx, btes, fcs, count, fkp, mainStream, &lastX, &inPiece)) return -1;
+        if (!limitInPiece(ps, version, p, clx, bins, fkp, mainStream, &lastX, &inPiece)) return -1;
         if (inPiece) break;
     }
     if (resumed && p == n) {
         // Known to end without a limit: the page is the last piece's, as if
         // the search had run again.
         bool inPiece = false;
-        if (!limitInPiece(version, n - 1, clx, btes, fcs, count, fkp, mainStream, &lastX, &inPiece)) return -1;
+        if (!limitInPiece(ps, version, n - 1, clx, bins, fkp, mainStream, &lastX, &inPiece)) return -1;
     }
     if (memo) {
         memo->limFrom = scanFrom;
@@ -164,57 +161,54 @@ int ozGetComplexParafcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* 
     return static_cast<int>(p < n ? p : n - 1);
 }
 
-int ozGetComplexParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                           uint32_t count, uint32_t piece, ozStream* mainStream, oz::ComplexBoundsMemo* memo) {
+int ozGetComplexParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                           uint32_t fc, const CLX* clx, const oz::BinTable& bins, uint32_t piece, ozStream* mainStream,
+                           oz::ComplexBoundsMemo* memo) {
     if (fc == kNoFC) {
         ozError(("Para Bounds not found !, this is ok if this is the last para, otherwise its a disaster\n"));
         return -1;
     }
     KeepPosition keep(mainStream);
-    if (!readParaPage(version, fkp, fc, btes, fcs, count, mainStream)) return -1;
+    if (!readParaPage(ps, version, fkp, fc, bins, mainStream)) return -1;
     if (clx->pieceCount == 0) return -1;
     piece = std::min(piece, clx->pieceCount - 1);
     uint32_t first = 0, lim = 0;
-    if (ozGetComplexParafcFirst(version, &first, fc, clx, btes, fcs, count, piece, fkp, mainStream, memo) != 0)
-        return -1;
+    if (ozGetComplexParafcFirst(ps, version, &first, fc, clx, bins, piece, fkp, mainStream, memo) != 0) return -1;
     // The search back may have read other pages.
-    if (!readParaPage(version, fkp, fc, btes, fcs, count, mainStream)) return -1;
-    int result = ozGetComplexParafcLim(version, &lim, fc, clx, btes, fcs, count, piece, fkp, mainStream, memo);
+    if (!readParaPage(ps, version, fkp, fc, bins, mainStream)) return -1;
+    int result = ozGetComplexParafcLim(ps, version, &lim, fc, clx, bins, piece, fkp, mainStream, memo);
     if (result < 0) return -1;
     *fcFirst = first;
     *fcLim = lim;
     return result;
 }
 
-int ozGetComplexCharfcFirst(int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
-                            const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                            uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream) {
-    (void)version, (void)clx, (void)btes, (void)fcs, (void)count, (void)piece, (void)mainStream;
+int ozGetComplexCharfcFirst(ozParseState* ps, int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
+                            const oz::BinTable& bins, uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream) {
+    (void)ps, (void)version, (void)clx, (void)bins, (void)piece, (void)mainStream;
     *fcFirst = ozSearchNextLargestFCCHPX_FKP(fkp, fc);
     return 0;
 }
 
-int ozGetComplexCharfcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* clx, const std::vector<BTE>& btes,
-                          const std::vector<uint32_t>& fcs, uint32_t count, uint32_t piece, CHPX_FKP* fkp,
-                          ozStream* mainStream) {
-    (void)version, (void)btes, (void)fcs, (void)count, (void)mainStream;
+int ozGetComplexCharfcLim(ozParseState* ps, int version, uint32_t* fcLim, uint32_t fc, const CLX* clx,
+                          const oz::BinTable& bins, uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream) {
+    (void)ps, (void)version, (void)bins, (void)mainStream;
     *fcLim = ozSearchNextSmallestFCPAPX_FKP(fkp, fc);
     if (clx->pieceCount > 0 && piece >= clx->pieceCount) return static_cast<int>(clx->pieceCount - 1);
     return static_cast<int>(piece);
 }
 
-int ozGetComplexCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                           uint32_t count, uint32_t piece, ozStream* mainStream) {
+int ozGetComplexCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                           uint32_t fc, const CLX* clx, const oz::BinTable& bins, uint32_t piece,
+                           ozStream* mainStream) {
     if (fc == kNoFC) return -1;
     BTE bte;
-    if (ozGetBTE_FromFC(&bte, fc, btes, fcs, count) != 0) {
+    if (ozGetBTE_FromFC(&bte, fc, bins) != 0) {
         ozError(("BTE not found !\n"));
         return -1;
     }
     KeepPosition keep(mainStream);
-    ozGetCHPX_FKP(version, fkp, bte.pn, mainStream);
-    ozGetComplexCharfcFirst(version, fcFirst, fc, clx, btes, fcs, count, piece, fkp, mainStream);
-    return ozGetComplexCharfcLim(version, fcLim, fc, clx, btes, fcs, count, piece, fkp, mainStream);
+    ozGetCHPX_FKP(ps, version, fkp, bte.pn, mainStream);
+    ozGetComplexCharfcFirst(ps, version, fcFirst, fc, clx, bins, piece, fkp, mainStream);
+    return ozGetComplexCharfcLim(ps, version, fcLim, fc, clx, bins, piece, fkp, mainStream);
 }

@@ -14,6 +14,7 @@
 #include "storage/support.h"
 
 struct STSH;
+struct ozParseState;
 
 namespace oz {
 
@@ -43,31 +44,26 @@ struct ComplexBoundsMemo {
 // 0xFFFFFFFF or the bin table is empty. *fkp ends with the page that showed
 // the limit, from which the paragraph's properties are assembled.
 // `memo` (may be null) carries what earlier calls of one walk learnt.
-int ozGetComplexParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                           uint32_t count, uint32_t piece, ozStream* mainStream,
+int ozGetComplexParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                           uint32_t fc, const CLX* clx, const oz::BinTable& bins, uint32_t piece, ozStream* mainStream,
                            oz::ComplexBoundsMemo* memo = nullptr);
 // The two halves: 0 (start found, or fc itself); the piece of the limit;
 // -1 when a page cannot be found.
-int ozGetComplexParafcFirst(int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
-                            const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                            uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream,
+int ozGetComplexParafcFirst(ozParseState* ps, int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
+                            const oz::BinTable& bins, uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream,
                             oz::ComplexBoundsMemo* memo = nullptr);
-int ozGetComplexParafcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* clx, const std::vector<BTE>& btes,
-                          const std::vector<uint32_t>& fcs, uint32_t count, uint32_t piece, PAPX_FKP* fkp,
-                          ozStream* mainStream, oz::ComplexBoundsMemo* memo = nullptr);
+int ozGetComplexParafcLim(ozParseState* ps, int version, uint32_t* fcLim, uint32_t fc, const CLX* clx,
+                          const oz::BinTable& bins, uint32_t piece, PAPX_FKP* fkp, ozStream* mainStream,
+                          oz::ComplexBoundsMemo* memo = nullptr);
 // The run around fc, from the one character page that holds fc; the result
 // is the given piece (the last one when `piece` is pieceCount), -1 when fc
 // is 0xFFFFFFFF or the bin table is empty.
-int ozGetComplexCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                           const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                           uint32_t count, uint32_t piece, ozStream* mainStream);
-int ozGetComplexCharfcFirst(int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
-                            const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                            uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream);
-int ozGetComplexCharfcLim(int version, uint32_t* fcLim, uint32_t fc, const CLX* clx, const std::vector<BTE>& btes,
-                          const std::vector<uint32_t>& fcs, uint32_t count, uint32_t piece, CHPX_FKP* fkp,
-                          ozStream* mainStream);
+int ozGetComplexCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                           uint32_t fc, const CLX* clx, const oz::BinTable& bins, uint32_t piece, ozStream* mainStream);
+int ozGetComplexCharfcFirst(ozParseState* ps, int version, uint32_t* fcFirst, uint32_t fc, const CLX* clx,
+                            const oz::BinTable& bins, uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream);
+int ozGetComplexCharfcLim(ozParseState* ps, int version, uint32_t* fcLim, uint32_t fc, const CLX* clx,
+                          const oz::BinTable& bins, uint32_t piece, CHPX_FKP* fkp, ozStream* mainStream);
 
 // Apply the PRM of `piece` (-1: none known, nothing applied) to a section,
 // paragraph or run after its simple assembly. 1 when a sprm of the record's

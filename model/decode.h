@@ -10,6 +10,7 @@
 #include "model/chp.h"
 #include "model/fkp.h"
 #include "model/pap.h"
+#include "model/plcf.h"
 #include "model/sep.h"
 #include "model/sttbf.h"
 #include "storage/support.h"
@@ -35,29 +36,13 @@ private:
 
 // The walk's own tables (those not kept in the ozParseState).
 struct WalkTables {
-    std::vector<FTXBXS> txbxs;
-    std::vector<uint32_t> txbxCps;
-    uint32_t txbxCount = 0;
-    std::vector<BKD> bkds;
-    std::vector<uint32_t> bkdCps;
-    uint32_t bkdCount = 0;
-    std::vector<ATRD> atrds;
-    std::vector<uint32_t> atrdCps;
-    uint32_t atrdCount = 0;
+    Plcf<FTXBXS> txbxs;
+    Plcf<BKD> bkds;
+    CommentTables comments;
     STTBF atnOwners;
-    STTBF atnBookmarks;
-    std::vector<BKF> bkfs;
-    std::vector<uint32_t> bkfCps;
-    uint32_t bkfCount = 0;
-    std::vector<BKL> bkls;
-    std::vector<uint32_t> bklCps;
-    uint32_t bklCount = 0;
-    std::vector<BTE> papBtes, chpBtes;
-    std::vector<uint32_t> papFcs, chpFcs;
-    uint32_t papCount = 0, chpCount = 0;
-    std::vector<SED> seds;
-    std::vector<uint32_t> sedCps;
-    uint32_t sedCount = 0;
+    BinTable papBins;
+    BinTable chpBins;
+    Plcf<SED> seds;
     void release();
 };
 
@@ -75,12 +60,6 @@ public:
     virtual ~WalkSteps() = default;
     // At the start of each position, before any of its events.
     virtual void positionStart(uint32_t cp) { (void)cp; }
-    // After the section's bounds and SEP: 1 when the section's piece changed
-    // its properties.
-    virtual int sectionModifier(SEP& sep, int sectionPiece) {
-        (void)sep, (void)sectionPiece;
-        return 0;
-    }
     // Whether the open section, whose end FC is secLim, ends at this
     // position (fc, cp).
     virtual bool sectionEndsAt(uint32_t fc, uint32_t cp, uint32_t secLim) const {
@@ -91,6 +70,12 @@ public:
     virtual bool paragraphEndsAt(uint32_t fc, uint32_t paraLim, uint32_t piece) const {
         (void)piece;
         return fc == paraLim;
+    }
+    // After the section's bounds and SEP: 1 when the section's piece changed
+    // its properties.
+    virtual int sectionModifier(SEP& sep, int sectionPiece) {
+        (void)sep, (void)sectionPiece;
+        return 0;
     }
     // The paragraph around fc (the FC of the current cp) while walking
     // `piece`; false (bounds unchanged) when it cannot be found.

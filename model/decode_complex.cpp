@@ -23,11 +23,9 @@ bool applyPieceModifier(int version, int piece, const CLX* clx, PAP* pap, CHP* c
     if (piece < 0 || !clx || static_cast<size_t>(piece) >= clx->pcds.size()) return false;
     const PRM& prm = clx->pcds[static_cast<size_t>(piece)].prm;
     bool changed = false;
-    auto apply = [&](uint16_t code, oz::ByteCursor& cur) {
-        long len = oz::sprmOperandLength(version, code, cur);
-        bool fits = len >= 0 && static_cast<size_t>(len) <= cur.remaining();
-        Sprm s = ozApplySprmFromBucket(version, code, pap, chp, sep, stsh, cur, data);
-        if (code != 0 && fits && s.sgc == ownClass) changed = true;
+    auto apply = [&](uint16_t code, oz::ByteCursor& operand) {
+        Sprm s = ozApplySprmFromBucket(version, code, pap, chp, sep, stsh, operand, data);
+        if (code != 0 && s.sgc == ownClass) changed = true;
     };
     if (!prm.fComplex) {
         // One sprm with a one-byte operand, by its number in the PRM table.
@@ -41,21 +39,19 @@ bool applyPieceModifier(int version, int piece, const CLX* clx, PAP* pap, CHP* c
     if (prm.igrpprl >= clx->grpprls.size()) return false;
     const std::vector<uint8_t>& bytes = clx->grpprls[prm.igrpprl];
     size_t size = prm.igrpprl < clx->grpprlSizes.size() ? clx->grpprlSizes[prm.igrpprl] : 0;
+    // The one grpprl step, with a warning of its own for a code cut short:
+    // a piece's grpprl has no padding, so a lone last byte is damage.
+    auto width = version == FORMAT_WORD8 ? oz::SprmCodeWidth::Two : oz::SprmCodeWidth::One;
     oz::ByteCursor cur(std::span<const uint8_t>(bytes.data(), std::min(size, bytes.size())));
-    while (cur.remaining() > 0) {
-        uint16_t code = 0;
-        if (version == FORMAT_WORD8) {
-            if (cur.remaining() < 2) {
-                ozWarning("the property group of piece %d ends in half a sprm code; the last byte is ignored\n",
-                          piece);
-                break;
-            }
-            code = cur.u16();
-        } else {
-            code = ozGetrgsprmWord6(cur.u8());
+    uint16_t code = 0;
+    oz::ByteCursor operand;
+    for (;;) {
+        if (width == oz::SprmCodeWidth::Two && cur.remaining() == 1) {
+            ozWarning("the property group of piece %d ends in half a sprm code; the last byte is ignored\n", piece);
+            break;
         }
-        // An operand that does not fit ends the loop (the dispatcher warns).
-        apply(code, cur);
+        if (!oz::takeSprm(version, width, cur, code, operand)) break;
+        apply(code, operand);
     }
     return changed;
 }
@@ -75,8 +71,8 @@ public:
     // one starts (a descriptor's CP); a paragraph in the piece of its mark.
     bool sectionEndsAt(uint32_t fc, uint32_t cp, uint32_t secLim) const override {
         if (fc != secLim) return false;
-        size_t n = std::min<size_t>(size_t(t_.sedCount) + 1, t_.sedCps.size());
-        return std::binary_search(t_.sedCps.begin(), t_.sedCps.begin() + static_cast<std::ptrdiff_t>(n), cp);
+        const std::vector<uint32_t>& cps = t_.seds.cps;
+        return std::binary_search(cps.begin(), cps.end(), cp);
     }
     bool paragraphEndsAt(uint32_t fc, uint32_t paraLim, uint32_t piece) const override {
         return fc == paraLim && paraPiece_ >= 0 && piece == static_cast<uint32_t>(paraPiece_);
@@ -87,8 +83,8 @@ public:
     }
 
     bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t piece) override {
-        int p = ozGetComplexParaBounds(version_, &page, &first, &lim, fc, &ps_->clx, t_.papBtes, t_.papFcs,
-                                       t_.papCount, piece, ps_->mainStream, &memo_);
+        int p = ozGetComplexParaBounds(ps_, version_, &page, &first, &lim, fc, &ps_->clx, t_.papBins, piece,
+                                       ps_->mainStream, &memo_);
         if (p < 0) return false;
         paraPiece_ = p;
         return true;
@@ -104,8 +100,8 @@ public:
         // walk is in.
         uint32_t nextFirst = 0, nextLim = 0;
         uint32_t from = paraPiece_ >= 0 ? static_cast<uint32_t>(paraPiece_) : 0;
-        int p = ozGetComplexParaBounds(version_, &page, &nextFirst, &nextLim, paraLim, &ps_->clx, t_.papBtes,
-                                       t_.papFcs, t_.papCount, from, ps_->mainStream, &memo_);
+        int p = ozGetComplexParaBounds(ps_, version_, &page, &nextFirst, &nextLim, paraLim, &ps_->clx, t_.papBins,
+                                       from, ps_->mainStream, &memo_);
         if (p < 0) {
             ozInitPAP(&next);
             return;
@@ -120,8 +116,8 @@ public:
         // of a run on its page): not worth a warning here.
         warnGap = false;
         uint32_t f = first, l = lim;
-        int p = ozGetComplexCharBounds(version_, &page, &f, &l, ozConvertCPToFC(cp, &ps_->clx), &ps_->clx,
-                                       t_.chpBtes, t_.chpFcs, t_.chpCount, piece, ps_->mainStream);
+        int p = ozGetComplexCharBounds(ps_, version_, &page, &f, &l, ozConvertCPToFC(cp, &ps_->clx), &ps_->clx,
+                                       t_.chpBins, piece, ps_->mainStream);
         if (p < 0) return false;
         if (f == l) ozError(("I believe that this is an error, and you might see incorrect character properties\n"));
         first = f;
@@ -160,7 +156,7 @@ int ozAssembleComplexCHP(int version, CHP* chp, int piece, const STSH* stsh, con
 int ozDecodeComplex(ozParseState* ps) {
     int version = ozQuerySupported(&ps->fib, nullptr) & ~FORMAT_ENCRYPTED;
     oz::WalkTables t;
-    ozResetFKPCaches();
+    ozResetFKPCaches(ps);
     oz::readWalkTables(ps, version, t, true);
     if (ps->clx.pieceCount == 0) {
         // Without pieces there is no text to walk; the output is the

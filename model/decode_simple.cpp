@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -66,14 +66,14 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ozInitDOP(&ps->dop);
     ozGetDOP(version, &ps->dop, f.fcDop, f.lcbDop, ts);
     if (!complexWalk) {
-        ozGetFTXBXS_PLCF(t.txbxs, t.txbxCps, &t.txbxCount, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
-        ozGetBKD_PLCF(t.bkds, t.bkdCps, &t.bkdCount, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
+        ozGetFTXBXS_PLCF(t.txbxs, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
+        ozGetBKD_PLCF(t.bkds, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
     }
-    ozGetATRD_PLCF(t.atrds, t.atrdCps, &t.atrdCount, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
+    ozGetATRD_PLCF(t.comments.atrds, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
     ozGetGrpXst(&t.atnOwners, f.fcGrpXstAtnOwners, f.lcbGrpXstAtnOwners, ts);
-    ozGetSTTBF(&t.atnBookmarks, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
-    ozGetBKF_PLCF(t.bkfs, t.bkfCps, &t.bkfCount, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
-    ozGetBKL_PLCF(t.bkls, t.bklCps, &t.bklCount, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
+    ozGetSTTBF(&t.comments.bookmarkNames, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
+    ozGetBKF_PLCF(t.comments.starts, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
+    ozGetBKL_PLCF(t.comments.ends, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
     ozGetSTSH(&ps->stsh, f.fcStshf, f.lcbStshf, ts);
     bool word6 = version == FORMAT_WORD6 || version == FORMAT_WORD7;
     if (word6)
@@ -98,13 +98,13 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
         ozClipCLX(&ps->clx, ps->mainStream ? ozStream_size(ps->mainStream) : 0);
     }
     if (word6) {
-        ozGetBTE_PLCF6(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF6(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+        ozGetBTE_PLCF6(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF6(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
     } else {
-        ozGetBTE_PLCF(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+        ozGetBTE_PLCF(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
     }
-    ozGetSED_PLCF(t.seds, t.sedCps, &t.sedCount, f.fcPlcfsed, f.lcbPlcfsed, ts);
+    ozGetSED_PLCF(t.seds, f.fcPlcfsed, f.lcbPlcfsed, ts);
 }
 
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
@@ -121,7 +121,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz
@@ -132,7 +132,7 @@ namespace {
 // straight to the character callback.
 void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocBegin);
-    CharHandler ch = ozGetCharHandler();
+    CharHandler ch = ozGetCharHandler(ps);
     uint64_t size = ozStream_size(ps->mainStream);
     uint64_t end = std::min<uint64_t>(ps->fib.fcMac, size);
     oz::TextBlockReader text;
@@ -151,13 +151,12 @@ public:
     SimpleSteps(ozParseState* ps, int version, const oz::WalkTables& t) : ps_(ps), version_(version), t_(t) {}
 
     bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t) override {
-        return ozGetSimpleParaBounds(version_, &page, &first, &lim, fc, t_.papBtes, t_.papFcs, t_.papCount,
-                                     ps_->mainStream) == 0;
+        return ozGetSimpleParaBounds(ps_, version_, &page, &first, &lim, fc, t_.papBins, ps_->mainStream) == 0;
     }
     void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) override {
         uint32_t nextFirst = kNoFC, nextLim = kNoFC;
-        if (ozGetSimpleParaBounds(version_, &page, &nextFirst, &nextLim, paraLim, t_.papBtes, t_.papFcs, t_.papCount,
-                                  ps_->mainStream) == 0)
+        if (ozGetSimpleParaBounds(ps_, version_, &page, &nextFirst, &nextLim, paraLim, t_.papBins, ps_->mainStream) ==
+            0)
             ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
         else
             ozInitPAP(&next);
@@ -165,8 +164,8 @@ public:
     bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t,
                    bool& warnGap) override {
         warnGap = true;
-        return ozGetSimpleCharBounds(version_, &page, &first, &lim, cp, &ps_->clx, t_.chpBtes, t_.chpFcs,
-                                     t_.chpCount, ps_->mainStream) == 0;
+        return ozGetSimpleCharBounds(ps_, version_, &page, &first, &lim, cp, &ps_->clx, t_.chpBins,
+                                     ps_->mainStream) == 0;
     }
 
 private:
@@ -182,7 +181,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozStream* main = ps->mainStream;
     oz::WalkTables t;
 
-    ozResetFKPCaches();
+    ozResetFKPCaches(ps);
     ozGetCLX(version, &ps->clx, ps->fib.fcClx, ps->fib.lcbClx, ps->fib.fExtChar, ps->tableStream);
     if (ps->clx.pieceCount == 0) ozBuildCLXForSimple6(&ps->clx, &ps->fib);
     ozClipCLX(&ps->clx, main ? ozStream_size(main) : 0);
@@ -264,8 +263,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 secOpen = false;
             }
             if (secLim == kNoFC || steps.sectionEndsAt(fc, cp, secLim)) {
-                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, &ps->clx, t.seds,
-                                                      &sectionPiece, t.sedCps, t.sedCount, &ps->stsh, main);
+                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, t.seds, &sectionPiece);
                 if (steps.sectionModifier(sep, sectionPiece)) sepChanged = 1;
             }
             if (fc == secFirst && !secOpen) {
@@ -290,9 +288,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 paraOpen = true;
             }
             if (cmtLim == kNoFC || (cp == cmtLim && !cmtOpen)) {
-                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.atrds, t.atrdCps, t.atrdCount,
-                                          &t.atnBookmarks, t.bkfs, t.bkfCps, t.bkfCount, t.bkls, t.bklCps,
-                                          t.bklCount);
+                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.comments);
             }
             if (cp == cmtFirst && !cmtOpen && atrd) {
                 ozHandleElement(ps, TagCommentBegin, atrd, 0);
@@ -356,12 +352,9 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
 
     // Drawn-object anchors and annotation tables go before the document end;
     // fonts, styles, strings, the DOP and the piece table stay for it.
-    t.atrds.clear();
-    t.atrdCps.clear();
-    t.bkfs.clear();
-    t.bkfCps.clear();
-    t.bkls.clear();
-    t.bklCps.clear();
+    t.comments.atrds.clear();
+    t.comments.starts.clear();
+    t.comments.ends.clear();
     ps->fspas.clear();
     ps->fspaCps.clear();
     ps->fdoas.clear();

@@ -13,6 +13,7 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/run.h"
 #include "support/word97_doc.h"
 
 using oz::test::recorder;
@@ -61,11 +62,10 @@ void writePage(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32
 // (0x500, limit 0x505); piece 3 then starts a paragraph that goes on through
 // pieces 4 (0x600) and 5 (0x700) without a mark.
 struct PiecesAndPages {
+    ozParseState ps;  // the page caches, and the stream's owner
     CLX clx;
     ozStream* main = nullptr;
-    std::vector<BTE> papBtes, chpBtes;
-    std::vector<uint32_t> papFcs, chpFcs;
-    uint32_t papCount = 1, chpCount = 1;
+    oz::BinTable papBins, chpBins;
 
     PiecesAndPages() {
         struct P {
@@ -84,26 +84,23 @@ struct PiecesAndPages {
         std::vector<uint8_t> bytes(10 * 512, 0);
         writePage(bytes, 8, {0x200, 0x20A, 0x505, 0x50A, 0x800});
         writePage(bytes, 9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800});
-        ozStream_memory_create(&main, bytes);
-        papFcs = {0x200, 0x800};
-        papBtes = {BTE{8, 0}};
-        chpFcs = {0x200, 0x800};
-        chpBtes = {BTE{9, 0}};
+        ozStream_memory_create(ps.storage, &main, bytes);
+        papBins.cps = {0x200, 0x800};
+        papBins.recs = {BTE{8, 0}};
+        chpBins.cps = {0x200, 0x800};
+        chpBins.recs = {BTE{9, 0}};
     }
-    ~PiecesAndPages() { ozStream_close(main); }
-    PiecesAndPages(const PiecesAndPages&) = delete;
-    PiecesAndPages& operator=(const PiecesAndPages&) = delete;
 
     int para(uint32_t fc, uint32_t piece, uint32_t* first, uint32_t* lim, oz::ComplexBoundsMemo* memo = nullptr,
              uint32_t* pn = nullptr) {
         PAPX_FKP page;
-        int r = ozGetComplexParaBounds(7, &page, first, lim, fc, &clx, papBtes, papFcs, papCount, piece, main, memo);
+        int r = ozGetComplexParaBounds(&ps, 7, &page, first, lim, fc, &clx, papBins, piece, main, memo);
         if (pn) *pn = page.page ? page.page->pn : 0;
         return r;
     }
     int run(uint32_t fc, uint32_t piece, uint32_t* first, uint32_t* lim) {
         CHPX_FKP page;
-        return ozGetComplexCharBounds(7, &page, first, lim, fc, &clx, chpBtes, chpFcs, chpCount, piece, main);
+        return ozGetComplexCharBounds(&ps, 7, &page, first, lim, fc, &clx, chpBins, piece, main);
     }
 };
 
@@ -176,12 +173,8 @@ TEST(ComplexBounds, RunsFromOnePage) {
 TEST(ComplexBounds, EmptyBinTableFindsNothing) {
     ozInitError();
     PiecesAndPages d;
-    d.papBtes.clear();
-    d.papFcs.clear();
-    d.papCount = 0;
-    d.chpBtes.clear();
-    d.chpFcs.clear();
-    d.chpCount = 0;
+    d.papBins.clear();
+    d.chpBins.clear();
     uint32_t first = 1, lim = 2;
     testing::internal::CaptureStderr();
     EXPECT_EQ(d.para(0x200, 0, &first, &lim), -1);
@@ -370,14 +363,15 @@ TEST(ComplexWalk, PiecesOutOfFileOrder) {
 
     ozInitError();
     testing::internal::CaptureStderr();
+    auto bytes = oztest::readBytes(file.path);
     ozParseState ps;
-    recorder().install();
-    ozSetElementHandler(onElement);
+    recorder().install(&ps);
+    ozSetElementHandler(&ps, onElement);
     seen().clear();
-    ASSERT_EQ(ozInitParser(&ps, file.path.c_str()), 0);
+    ASSERT_EQ(ozInitParser(&ps, bytes), 0);
     ASSERT_TRUE(ps.fib.fComplex);
     ozHtml(&ps);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(recorder().events,
@@ -448,13 +442,14 @@ TEST(ComplexWalk, CorpusSentencesComeOutWhole) {
         EXPECT_EQ(w.events.rfind("<doc><sec><p>", 0), 0u);
         EXPECT_EQ(w.events.substr(w.events.size() - 12), "</sec></doc>");
         // Only the pieces' text: every CP of the piece table once.
+        auto bytes = oztest::readBytes(fixture(c.file));
         ozParseState ps;
-        ASSERT_EQ(ozInitParser(&ps, fixture(c.file).c_str()), 0);
+        ASSERT_EQ(ozInitParser(&ps, bytes), 0);
         int version = ozQuerySupported(&ps.fib, nullptr);
         ozGetCLX(version, &ps.clx, ps.fib.fcClx, ps.fib.lcbClx, ps.fib.fExtChar, ps.tableStream);
         ASSERT_GT(ps.clx.pieceCount, 0u);
         size_t specials = count(w.events, "{s");  // how the recorder shows a special character
         EXPECT_EQ(w.chars + specials, ps.clx.cps[ps.clx.pieceCount] - ps.clx.cps[0]);
-        ozOLEFree();
+        ozOLEFree(ps.storage);
     }
 }
