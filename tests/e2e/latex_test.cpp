@@ -101,6 +101,12 @@ TEST(LaTeXCompile, ShippedConfigurationsCompile) {
         {"Bug53453Section.doc", {}},  // two sections, columns
         {"Bug60942b.doc", {}},        // a line break that starts a paragraph
         {"TestNon4ByteBoundary.doc", {}},  // capitals in a colour
+        // Fast-saved: Word 97 Bulgarian and Russian, Word 95, Word 6.
+        {"Bug33519.doc", {}},
+        {"o_kurs.doc", {}},
+        {"ob_is.doc", {}},
+        {"Bug51944.doc", {}},
+        {"Bug60942.doc", {}},
         {"sample.doc", {}},           // Greek, Cyrillic, Chinese, Hebrew, symbols, a picture
         // A Cyrillic letter outside the Russian alphabet, in UTF-8.
         {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", {"--charset", "utf-8"}},
