@@ -22,6 +22,8 @@ void printTemplate(ExpandData* ed, int t, int k) {
     const SlotText* slot = ed->configuration->slot(t, k);
     if (!slot) return;
     ozExpandSlot(ed, *slot);
+    // The document's structure never lands inside a link's markup.
+    if (!ed->output.empty()) ed->fields.endStretch();
     ozFlushOutput(ed);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "graphics/picture.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "storage/error.h"
@@ -93,6 +94,7 @@ int convertDocument(const RunOptions& opts) {
     int r = ozParseConfig(&sd);
     if (r == 0) {
         ed.configuration = &sd;
+        if (ozIsLaTeXConfig(config.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
         ps.handlerData = &ed;
         r = ozHtml(&ps);
         flushCharOutput();

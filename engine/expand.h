@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/field.h"
 #include "engine/ozConfig.h"
 #include "model/oz.h"
 
@@ -49,6 +50,9 @@ struct ExpandData {
     ozParseState* parseState = nullptr;
 
     ExpandStatics statics;
+
+    // The fields open at the current character.
+    oz::FieldInterpreter fields;
 
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen
