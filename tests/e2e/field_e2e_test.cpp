@@ -2,7 +2,6 @@
 // entries, notes for embedded objects and dates in the HTML output.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,13 +20,33 @@ oztest::RunResult convert(const std::string& path) {
     return oztest::runOzrune({"--config", kHtml, path}, oztest::makeTempDir());
 }
 
-// Every anchor of the output: its address and its text (markup removed).
+// Every anchor of the output: its address and its text (line breaks removed).
 std::vector<std::pair<std::string, std::string>> anchors(const std::string& html) {
     std::vector<std::pair<std::string, std::string>> out;
-    static const std::regex anchor("<a href=\"([^\"]*)\">((?:[^<]|<br>)*)</a>");
-    for (std::sregex_iterator i(html.begin(), html.end(), anchor), end; i != end; ++i)
-        out.emplace_back((*i)[1].str(), std::regex_replace((*i)[2].str(), std::regex("<br>"), ""));
+    const std::string open = "<a href=\"";
+    for (size_t p = html.find(open); p != std::string::npos; p = html.find(open, p + 1)) {
+        size_t addressEnd = html.find("\">", p + open.size());
+        size_t close = html.find("</a>", p);
+        if (addressEnd == std::string::npos || close == std::string::npos || close < addressEnd) break;
+        std::string text = html.substr(addressEnd + 2, close - addressEnd - 2);
+        for (size_t br; (br = text.find("<br>")) != std::string::npos;) text.erase(br, 4);
+        out.emplace_back(html.substr(p + open.size(), addressEnd - p - open.size()), text);
+    }
     return out;
+}
+
+// True when the text holds a time such as "4:11 PM" right after `after`
+// and the spaces and tabs that follow it.
+bool timeFollows(const std::string& text, const std::string& after) {
+    size_t p = text.find(after);
+    if (p == std::string::npos) return false;
+    p += after.size();
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    if (!digit(p)) return false;
+    if (digit(p + 1)) ++p;
+    if (text.compare(p + 1, 1, ":") != 0 || !digit(p + 2) || !digit(p + 3)) return false;
+    return text.compare(p + 4, 4, " AM\n") == 0 || text.compare(p + 4, 4, " PM\n") == 0;
 }
 
 // Field marks and commands never reach the output.
@@ -132,7 +151,7 @@ TEST(FieldsEndToEnd, ContentsWithPageReferencesAndTime) {
     EXPECT_NE(headings.count("#_Toc70481192"), 0u);
     // Links never nest: the page numbers are inside their entry's link.
     EXPECT_EQ(r.out.find("<a href=\"#_Toc70481093\"><a"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("10/25/2006\\s+[0-9]{1,2}:[0-9]{2} [AP]M\n")));
+    EXPECT_TRUE(timeFollows(r.out, "10/25/2006"));
 }
 
 }  // namespace
