@@ -145,6 +145,8 @@ void ozEndDocument(ExpandData* ed) {
     ozInitPAP(&pap);
     ed->record = &pap;
     ozEndPara(ed);
+    // A link left open by a damaged field ends with the document.
+    ed->fields.endStretch();
     printTemplate(ed, TT_DOCUMENT, 1);
     // The fresh PAP dies with this call; nothing may keep pointing at it.
     ed->record = ExpandRecord();

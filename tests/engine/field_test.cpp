@@ -299,6 +299,32 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
     oz::charsetGiven = savedGiven;
 }
 
+// A damaged document that ends inside a link's text leaves no link open,
+// even where no template closes it.
+TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
+    tokenTreeInit();
+    chartest::Capture capture;
+    const std::string savedCharset = oz::charset;
+    const bool savedGiven = oz::charsetGiven;
+    oz::charset = "UTF-8";
+    oz::charsetGiven = true;
+    const char xml[] = "<c></c>";
+    StateData sd;
+    ozInitStateData(&sd);
+    ASSERT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 0);
+    ozParseState ps;
+    ExpandData ed;
+    ed.configuration = &sd;
+    ps.handlerData = &ed;
+    mydochandler(&ps, TagDocBegin);
+    for (uint16_t u : unitsOf("[ HYPERLINK \"http://a/\" |text")) myCharProc(&ps, u, 0, 0x409);
+    mydochandler(&ps, TagDocEnd);
+    EXPECT_EQ(capture.out(), "<a href=\"http://a/\">text</a>");
+    ozReleaseStateData(&sd);
+    oz::charset = savedCharset;
+    oz::charsetGiven = savedGiven;
+}
+
 TEST(FieldWords, Split) {
     struct Case {
         const char* name;
