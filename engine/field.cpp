@@ -167,25 +167,25 @@ int FieldInterpreter::depth() const {
 
 std::time_t FieldInterpreter::now() const { return clock ? clock() : std::time(nullptr); }
 
-void FieldInterpreter::beginStretch() {
+void FieldInterpreter::beginStretch(Output& out) {
     if (anchorOpen) return;
     for (const auto& l : levels) {
         if (!l.link.empty() && l.inResult) {
-            oz::outputString(l.link.c_str());
+            out.string(l.link.c_str());
             anchorOpen = true;
             return;
         }
     }
 }
 
-void FieldInterpreter::endStretch() {
+void FieldInterpreter::endStretch(Output& out) {
     if (!anchorOpen) return;
-    oz::outputString(markup == FieldMarkup::LaTeX ? "}" : "</a>");
+    out.string(markup == FieldMarkup::LaTeX ? "}" : "</a>");
     anchorOpen = false;
 }
 
-void FieldInterpreter::writeText(const std::string& utf8) {
-    beginStretch();
+void FieldInterpreter::writeText(Output& out, const std::string& utf8) {
+    beginStretch(out);
     const char* p = utf8.data();
     size_t left = utf8.size();
     while (left > 0) {
@@ -196,13 +196,13 @@ void FieldInterpreter::writeText(const std::string& utf8) {
             unit = static_cast<unsigned char>(*p);
             n = 1;
         }
-        ozOutputFromUnicode(unit, charset.c_str());
+        ozOutputFromUnicode(out, unit, charset.c_str());
         p += n;
         left -= static_cast<size_t>(n);
     }
 }
 
-int FieldInterpreter::take(uint16_t unit, const char* outputCharset) {
+int FieldInterpreter::take(Output& out, uint16_t unit, const char* outputCharset) {
     auto store = [](FieldLevel& level, uint16_t u) {
         if (level.command.size() < kMaxFieldCommandUnits) {
             level.command.push_back(u);
@@ -248,7 +248,7 @@ int FieldInterpreter::take(uint16_t unit, const char* outputCharset) {
         top.inResult = true;
         if (top.swallow) return 1;
         std::string text = ozWideStrToMB(top.command.data(), top.command.size());
-        int r = ozHandleCommandField(this, text.c_str());
+        int r = ozHandleCommandField(this, out, text.c_str());
         levels.back().swallow = r != 0;
         ozError(("command %s, ret is %d\n", printable(text).c_str(), r ? 1 : 0));
         return 1;
@@ -267,7 +267,7 @@ int FieldInterpreter::take(uint16_t unit, const char* outputCharset) {
             return 1;
         }
         std::string text = ozWideStrToMB(top.command.data(), top.command.size());
-        ozHandleTotalField(this, text.c_str());
+        ozHandleTotalField(this, out, text.c_str());
         levels.pop_back();
         return 1;
     }
@@ -282,7 +282,7 @@ int FieldInterpreter::take(uint16_t unit, const char* outputCharset) {
     if (top.swallow) return 1;
     // Paragraph, cell and page marks are structure: a link's markup opens
     // before text, not before them.
-    if (unit != 0x0D && unit != 0x07 && unit != 0x0C) beginStretch();
+    if (unit != 0x0D && unit != 0x07 && unit != 0x0C) beginStretch(out);
     return 0;
 }
 
@@ -299,14 +299,14 @@ int fieldCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid)
     uint16_t unit = ch;
     // Only a command is kept; a result unit is written by the caller, which
     // decodes 8-bit text itself.
-    if (!mark && chartype && fi.storing()) unit = ozHandleCodePage(ch, lid);
-    int r = fi.take(unit, ed->charset.c_str());
+    if (!mark && chartype && fi.storing()) unit = ozHandleCodePage(ed->out, ch, lid);
+    int r = fi.take(ed->out, unit, ed->charset.c_str());
     ps->fieldDepth = fi.depth();
     ps->fieldSeparatorSeen = fi.inResult() ? 1 : 0;
     return r;
 }
 
-int ozHandleCommandField(FieldInterpreter* fi, const char* command) {
+int ozHandleCommandField(FieldInterpreter* fi, Output& out, const char* command) {
     if (!command || static_cast<unsigned char>(command[0]) != oz::kBegin) {
         ozError(("field did not begin with 0x13\n"));
         return 1;
@@ -343,7 +343,7 @@ int ozHandleCommandField(FieldInterpreter* fi, const char* command) {
             char buf[4096];
             int n = value ? ozHandleDateTimePicture(buf, sizeof buf, value->text.c_str(), t) : 0;
             if (n > 0) {
-                fi->writeText(std::string(buf, static_cast<size_t>(n)));
+                fi->writeText(out, std::string(buf, static_cast<size_t>(n)));
                 r = 1;  // the time stands in for the stored result
             } else {
                 ozError(("date and time field function returned nothing\n"));
@@ -368,9 +368,9 @@ int ozHandleCommandField(FieldInterpreter* fi, const char* command) {
     } else if (kind == oz::FieldEmbed && !address.empty()) {
         std::string note = oz::percentEncode(address);
         if (latex)
-            oz::outputString(("%" + note + "\n").c_str());
+            out.string(("%" + note + "\n").c_str());
         else
-            oz::outputString(("<!--" + htmlCommentText(note) + "-->").c_str());
+            out.string(("<!--" + htmlCommentText(note) + "-->").c_str());
     }
 
     // Links never nest: a link in a link's result is its text.
@@ -383,12 +383,12 @@ int ozHandleCommandField(FieldInterpreter* fi, const char* command) {
     return r;
 }
 
-int ozHandleTotalField(FieldInterpreter* fi, const char* command) {
+int ozHandleTotalField(FieldInterpreter* fi, Output& out, const char* command) {
     if (!command || static_cast<unsigned char>(command[0]) != oz::kBegin) {
         ozError(("field did not begin with 0x13\n"));
         return 1;
     }
-    if (fi && !fi->levels.empty() && !fi->levels.back().link.empty()) fi->endStretch();
+    if (fi && !fi->levels.empty() && !fi->levels.back().link.empty()) fi->endStretch(out);
     return 0;
 }
 

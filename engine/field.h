@@ -16,6 +16,8 @@ struct ozParseState;
 
 namespace oz {
 
+class Output;
+
 // The markup the interpreter writes, chosen by the configuration.
 enum class FieldMarkup { Html, LaTeX };
 
@@ -47,10 +49,10 @@ struct FieldInterpreter {
     // 1: the unit is taken and must not be written; 0: the caller writes it
     // (anything the unit needs before it, such as a link's opening, has been
     // written).
-    int take(uint16_t unit, const char* outputCharset);
+    int take(Output& out, uint16_t unit, const char* outputCharset);
     // Closes a link's markup that is open, before markup of the document's
     // structure is written; the link opens again before its next text.
-    void endStretch();
+    void endStretch(Output& out);
     // Open fields, those inside commands included.
     int depth() const;
     // Whether the innermost open field has reached its result.
@@ -60,9 +62,9 @@ struct FieldInterpreter {
     // The time a TIME field formats.
     std::time_t now() const;
     // A formatted time (UTF-8), written like document text.
-    void writeText(const std::string& utf8);
+    void writeText(Output& out, const std::string& utf8);
     // Opens the active link's markup when it is not open.
-    void beginStretch();
+    void beginStretch(Output& out);
 };
 
 // Nesting and length limits: a damaged document must not make them grow
@@ -113,6 +115,8 @@ bool isUnsafeAddress(const std::string& address);
 
 }  // namespace oz
 
+// Everything the interpreter writes goes to the run's output `out`.
+//
 // The character callbacks' entry: one unit of a field, of 8-bit text in the
 // language lid when chartype is nonzero. 1: taken; 0: the caller writes it.
 int fieldCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
@@ -120,10 +124,10 @@ int fieldCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid)
 // writes what the command asks for at the separator. 1 when the field's
 // result is to be swallowed (a time written in its place); 1 also for a
 // command without the begin mark.
-int ozHandleCommandField(oz::FieldInterpreter* fi, const char* command);
+int ozHandleCommandField(oz::FieldInterpreter* fi, oz::Output& out, const char* command);
 // The work at the innermost field's end: closes its link. 0, or 1 for a
 // command without the begin mark.
-int ozHandleTotalField(oz::FieldInterpreter* fi, const char* command);
+int ozHandleTotalField(oz::FieldInterpreter* fi, oz::Output& out, const char* command);
 // Formats the local time of `time` by a Word date picture into out (at most
 // outlen bytes, terminated). The bytes written, 0 for none.
 int ozHandleDateTimePicture(char* out, int outlen, const char* picture, std::time_t time);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
+#include "model/tokentree.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
@@ -116,7 +116,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz

@@ -11,11 +11,9 @@
 
 #include "engine/callbacks.h"
 #include "engine/chars.h"
-#include "engine/cli.h"
-#include "engine/entities.h"
-#include "engine/text.h"
-#include "storage/error.h"
+#include "engine/expand.h"
 #include "support/run.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -201,11 +199,6 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
     const std::pair<std::string, size_t> configs[] = {{kLaTeX, 3}, {kClean, 2}};
     for (const auto& [config, pieces] : configs) {
         SCOPED_TRACE(config);
-        tokenTreeInit();
-        const std::string savedCharset = oz::charset;
-        const bool savedGiven = oz::charsetGiven;
-        oz::charset = "UTF-8";
-        oz::charsetGiven = true;
         StateData sd;
         ozInitStateData(&sd);
         sd.configFile = ozOpenConfig(config.c_str());
@@ -216,14 +209,15 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         ExpandData ed;
         ed.configuration = &sd;
         ed.fields.markup = oz::FieldMarkup::LaTeX;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
         ps.handlerData = &ed;
 
         const std::string dir = oztest::makeTempDir();
         FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
         ASSERT_TRUE(tex);
-        oz::setOutputSink(tex);
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
+        ed.out.setSink(tex);
+        oztest::StderrCapture quiet;
 
         SEP sep;
         PAP pap;
@@ -259,15 +253,9 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         myelehandler(&ps, TagParaEnd, &pap, 0);
         myelehandler(&ps, TagSectionEnd, &sep, 0);
         mydochandler(&ps, TagDocEnd);
-        oz::flushCharOutput();
-        oz::setOutputSink(nullptr);
+        ed.out.flushChar();
         fclose(tex);
-        ozSetErrorStream(stderr);
-        ozSetWarnStream(stderr);
-        ozConvertUnicodeToEntity = nullptr;
         ozReleaseStateData(&sd);
-        oz::charset = savedCharset;
-        oz::charsetGiven = savedGiven;
 
         const std::string out = oztest::readFile(dir + "/doc.tex");
         const std::string href = "\\href{http://example.org/a\\%20b_c\\%7Ed&e=\\%41\\#top}{";

@@ -11,7 +11,7 @@
 #include "charset_capture.h"
 #include "engine/callbacks.h"
 #include "engine/chars.h"
-#include "engine/cli.h"
+#include "engine/expand.h"
 #include "engine/field.h"
 #include "engine/text.h"
 
@@ -88,20 +88,20 @@ Interpreted interpret(const std::string& text, oz::FieldMarkup markup = oz::Fiel
     Interpreted run;
     for (uint16_t unit : unitsOf(text)) {
         if (unit == '^') {
-            fi.endStretch();
-            oz::outputString("<P>");
+            fi.endStretch(capture.o);
+            capture.o.string("<P>");
             continue;
         }
         bool mark = unit == 0x13 || unit == 0x14 || unit == 0x15;
         if (mark) {
-            EXPECT_EQ(fi.take(unit, "UTF-8"), 1) << "a mark is always taken";
+            EXPECT_EQ(fi.take(capture.o, unit, "UTF-8"), 1) << "a mark is always taken";
             continue;
         }
-        int answer = fi.depth() > 0 ? fi.take(unit, "UTF-8") : 0;
+        int answer = fi.depth() > 0 ? fi.take(capture.o, unit, "UTF-8") : 0;
         run.answers += answer ? '1' : '0';
-        if (!answer) ozOutputFromUnicode(unit, "UTF-8");
+        if (!answer) ozOutputFromUnicode(capture.o, unit, "UTF-8");
     }
-    fi.endStretch();
+    fi.endStretch(capture.o);
     run.out = capture.out();
     run.err = capture.err();
     return run;
@@ -237,7 +237,7 @@ TEST(FieldInterpreter, DepthCountsFieldsInCommands) {
         {0x15, 1, true},  {0x15, 0, false},
     };
     for (const auto& s : steps) {
-        fi.take(s.unit, "UTF-8");
+        fi.take(capture.o, s.unit, "UTF-8");
         EXPECT_EQ(fi.depth(), s.depth);
         EXPECT_EQ(fi.inResult(), s.inResult);
     }
@@ -247,12 +247,7 @@ TEST(FieldInterpreter, DepthCountsFieldsInCommands) {
 // command text is decoded by its code page, and a link's markup is closed
 // before each template and opened again before its next text.
 TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
-    tokenTreeInit();
     chartest::Capture capture;
-    const std::string savedCharset = oz::charset;
-    const bool savedGiven = oz::charsetGiven;
-    oz::charset = "UTF-8";
-    oz::charsetGiven = true;
     const char xml[] =
         "<c><paragraph><begin>[P</begin><end>P]</end></paragraph>"
         "<character><begin>[C</begin><end>C]</end></character></c>";
@@ -262,6 +257,9 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
     ozParseState ps;
     ExpandData ed;
     ed.configuration = &sd;
+    ed.charset = "UTF-8";
+    ed.charsetGiven = true;
+    capture.attach(ed.out);
     ps.handlerData = &ed;
     PAP pap;
     CHP chp;
@@ -295,19 +293,12 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
               "[P[C<a href=\"http://a/%C3%A9\">two</a>.C]C]P]P]");
     EXPECT_EQ(ps.fieldDepth, 0);
     ozReleaseStateData(&sd);
-    oz::charset = savedCharset;
-    oz::charsetGiven = savedGiven;
 }
 
 // A damaged document that ends inside a link's text leaves no link open,
 // even where no template closes it.
 TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
-    tokenTreeInit();
     chartest::Capture capture;
-    const std::string savedCharset = oz::charset;
-    const bool savedGiven = oz::charsetGiven;
-    oz::charset = "UTF-8";
-    oz::charsetGiven = true;
     const char xml[] = "<c></c>";
     StateData sd;
     ozInitStateData(&sd);
@@ -315,14 +306,15 @@ TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
     ozParseState ps;
     ExpandData ed;
     ed.configuration = &sd;
+    ed.charset = "UTF-8";
+    ed.charsetGiven = true;
+    capture.attach(ed.out);
     ps.handlerData = &ed;
     mydochandler(&ps, TagDocBegin);
     for (uint16_t u : unitsOf("[ HYPERLINK \"http://a/\" |text")) myCharProc(&ps, u, 0, 0x409);
     mydochandler(&ps, TagDocEnd);
     EXPECT_EQ(capture.out(), "<a href=\"http://a/\">text</a>");
     ozReleaseStateData(&sd);
-    oz::charset = savedCharset;
-    oz::charsetGiven = savedGiven;
 }
 
 TEST(FieldWords, Split) {
