@@ -42,11 +42,26 @@ int32_t runningNumber(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
-void startNumber(ExpandData* ed, size_t e, int64_t v) {
+// The running number of entry e (an index checked by entryOf), with the
+// restarts it has missed applied. Only numbers that have started (not -1)
+// go back to their start.
+int32_t& number(ExpandData* ed, size_t e) {
     ozParseState* ps = ed->parseState;
-    ps->listNumbers[e] = runningNumber(v);
-    auto& started = ed->statics.lists.started;
-    if (std::find(started.begin(), started.end(), e) == started.end()) started.push_back(static_cast<uint32_t>(e));
+    ListMarkup& lists = ed->statics.lists;
+    if (lists.usedAt.size() < ps->listNumbers.size()) lists.usedAt.resize(ps->listNumbers.size(), 0);
+    int32_t& n = ps->listNumbers[e];
+    const LVLF& def = ps->listLevels[e].lvlf;
+    if (n != -1 && lists.usedAt[e] < lists.restartedAt[e % kListLevels] && !def.fNoRestart)
+        n = runningNumber(def.iStartAt);
+    lists.usedAt[e] = lists.clock;
+    return n;
+}
+
+// Every started level deeper than `level`, in every list, starts again.
+void restartBelow(ExpandData* ed, int level) {
+    ListMarkup& lists = ed->statics.lists;
+    lists.clock += 1;
+    for (int d = level + 1; d < kListLevels; ++d) lists.restartedAt[d] = lists.clock;
 }
 
 int resolve(ExpandData* ed, PAP* pap, LVL* lvl, LFO* lfo) {
@@ -96,23 +111,19 @@ void placeEntry(ExpandData* ed, bool orderedOnly) {
         kinds[k] = kindOf(level);
         size_t e = 0;
         if (!entryOf(ps, pap->ilfo, k, &e)) continue;
-        if (k < own && ps->listNumbers[e] == -1) startNumber(ed, e, int64_t{level.lvlf.iStartAt} + 1);
+        if (k < own && number(ed, e) == -1) number(ed, e) = runningNumber(int64_t{level.lvlf.iStartAt} + 1);
         ps->listNumberFormats[e] = level.lvlf.nfc;
         ozCopyLVL(&ps->listLevels[e], &level);
     }
     pap->ilvl = static_cast<uint8_t>(own);
-    if (ps->listNumbers[eOwn] == -1) {
-        startNumber(ed, eOwn, s.lvl.lvlf.iStartAt);
+    if (number(ed, eOwn) == -1) {
+        number(ed, eOwn) = runningNumber(s.lvl.lvlf.iStartAt);
         ozCopyLVL(&ps->listLevels[eOwn], &s.lvl);
     }
 
-    // Deeper levels that have started go back to their start number, unless
-    // their definition says they go on.
-    for (uint32_t i : s.lists.started) {
-        if (static_cast<int>(i % kListLevels) <= own || i >= ps->listNumbers.size() || i >= ps->listLevels.size())
-            continue;
-        if (!ps->listLevels[i].lvlf.fNoRestart) ps->listNumbers[i] = runningNumber(ps->listLevels[i].lvlf.iStartAt);
-    }
+    // Deeper levels go back to their start number, unless their definition
+    // says they go on.
+    restartBelow(ed, own);
 
     bool ordered = ozLVLIsOrdered(s.lvl);
     if (orderedOnly && !ordered) return;
@@ -169,8 +180,10 @@ void endEntry(ExpandData* ed) {
     lists.entryOpen = false;
     EXPAND(ed, TT_ENTRY, 1);
     ozParseState* ps = ed->parseState;
-    if (ps && lists.entryIndex < ps->listNumbers.size())
-        ps->listNumbers[lists.entryIndex] = runningNumber(int64_t{ps->listNumbers[lists.entryIndex]} + 1);
+    if (ps && lists.entryIndex < ps->listNumbers.size() && lists.entryIndex < ps->listLevels.size()) {
+        int32_t& n = number(ed, lists.entryIndex);
+        n = runningNumber(int64_t{n} + 1);
+    }
 }
 
 void beginEntry(ExpandData* ed) {
@@ -207,8 +220,7 @@ bool ozListPlaceholder(ExpandData* ed, int token) {
             }
             return true;
         case TT_START:
-            if (openPosition(ed, &e) && ed->parseState->listNumbers[e] != -1)
-                ozAppendFormat(ed, "%d", ed->parseState->listNumbers[e]);
+            if (openPosition(ed, &e) && number(ed, e) != -1) ozAppendFormat(ed, "%d", number(ed, e));
             return true;
         default: return false;
     }

@@ -312,6 +312,30 @@ int ozIsListEntry(const PAP* pap, int version) {
 
 namespace {
 
+// Brings the index up to the tables: what was added since is indexed; tables
+// that shrank (released, or replaced) are indexed afresh.
+ListIndex& indexOf(ozParseState* ps) {
+    ListIndex& x = ps->listIndex;
+    size_t lsts = std::min<size_t>(ps->lstCount, ps->lsts.size());
+    size_t lfos = std::min<size_t>(ps->lfoCount, ps->lfos.size());
+    if (x.lsts > lsts || x.lfos > lfos) x = ListIndex{};
+    for (; x.lsts < lsts; ++x.lsts) x.lstByLsid.emplace(ps->lsts[x.lsts].lstf.lsid, static_cast<uint32_t>(x.lsts));
+    for (; x.lfos < lfos; ++x.lfos) {
+        x.lfoByLsid.emplace(ps->lfos[x.lfos].lsid, static_cast<uint32_t>(x.lfos));
+        x.firstLevel.push_back(x.lfos ? x.firstLevel[x.lfos - 1] + ps->lfos[x.lfos - 1].clfolvl : 0);
+    }
+    return x;
+}
+
+// The first list with this identifier, as ozSearchLST finds it.
+const LST* findList(ozParseState* ps, int32_t lsid) {
+    const ListIndex& x = indexOf(ps);
+    auto it = x.lstByLsid.find(lsid);
+    if (it != x.lstByLsid.end()) return &ps->lsts[it->second];
+    ozWarning("Couldn't find list id %x\n", static_cast<unsigned>(lsid));
+    return nullptr;
+}
+
 // A list's level `ilvl`; a simple list has only its first.
 const LVL& listLevel(const LST& lst, unsigned ilvl) {
     return lst.lstf.fSimpleList || ilvl >= lst.levels.size() ? lst.levels.front() : lst.levels[ilvl];
@@ -332,8 +356,7 @@ int resolveWord97(ozParseState* ps, LVL* outLevel, LFO* outLfo, PAP* pap) {
     }
     const LFO lfo = ps->lfos[ilfo - 1];
     *outLfo = lfo;
-    size_t base = 0;
-    for (uint32_t i = 0; i + 1 < ilfo; ++i) base += ps->lfos[i].clfolvl;
+    const size_t base = indexOf(ps).firstLevel[ilfo - 1];
     const LST* lst = nullptr;
     bool searched = false;
     size_t overrides = std::min(ps->lfoLevels.size(), ps->lfoLevelLvls.size());
@@ -341,7 +364,7 @@ int resolveWord97(ozParseState* ps, LVL* outLevel, LFO* outLfo, PAP* pap) {
         const LFOLVL& o = ps->lfoLevels[base + k];
         if (o.ilvl != pap->ilvl) continue;
         if (!o.fStartAt && !o.fFormatting) continue;
-        lst = ozSearchLST(lfo.lsid, ps->lsts, ps->lstCount);
+        lst = findList(ps, lfo.lsid);
         searched = true;
         if (o.fStartAt && o.fFormatting) {
             ozCopyLVL(outLevel, &ps->lfoLevelLvls[base + k]);
@@ -356,7 +379,7 @@ int resolveWord97(ozParseState* ps, LVL* outLevel, LFO* outLfo, PAP* pap) {
         }
     }
     if (searched && lst) return 0;
-    lst = ozSearchLST(lfo.lsid, ps->lsts, ps->lstCount);
+    lst = findList(ps, lfo.lsid);
     if (!usableList(lst)) {
         ozError(("No LST found for list\n"));
         return 1;
@@ -424,9 +447,10 @@ uint8_t word6OutlineFormat(unsigned ilvl, uint8_t nfc) {
 int resolveWord6(ozParseState* ps, LVL* outLevel, LFO* outLfo, PAP* pap) {
     levelFromANLD(pap->anld, outLevel);
     const auto key = static_cast<int32_t>(ozCheckSumANLD(pap->anld));
-    size_t known = std::min<size_t>(ps->lfoCount, ps->lfos.size());
-    for (size_t i = 0; i < known; ++i) {
-        if (ps->lfos[i].lsid != key) continue;
+    const ListIndex& index = indexOf(ps);
+    const size_t known = index.lfos;
+    if (auto found = index.lfoByLsid.find(key); found != index.lfoByLsid.end()) {
+        const size_t i = found->second;
         uint8_t nLvlAnm = foldLevel(pap->nLvlAnm);
         unsigned ilvl = levelOf(nLvlAnm);
         if (ilvl > 9) ilvl -= 10;
@@ -508,6 +532,7 @@ namespace oz {
 
 void readListTables(ozParseState* ps, int /*version*/) {
     const FIB& f = ps->fib;
+    ps->listIndex = ListIndex{};
     ozGetLST(ps->lsts, &ps->lstCount, f.fcPlcfLst, f.lcbPlcfLst, ps->tableStream);
     ozGetLFO_records(ps->lfos, ps->lfoLevels, ps->lfoLevelLvls, &ps->lfoCount, &ps->lfoLevelCount, f.fcPlfLfo,
                      f.lcbPlfLfo, ps->tableStream);
@@ -537,6 +562,7 @@ void releaseListTables(ozParseState* ps) {
     ozReleaseLFO_records(ps->lfos, ps->lfoLevels, ps->lfoLevelLvls, ps->lfoLevelCount);
     ps->lfoCount = 0;
     ps->lfoLevelCount = 0;
+    ps->listIndex = ListIndex{};
 }
 
 }  // namespace oz

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/bytecursor.h"
@@ -97,6 +98,17 @@ struct LFOLVL {
     uint8_t fFormatting : 1 = 0;  // a whole LVL follows in the file
     uint8_t reserved1 : 2 = 0;
     uint8_t reserved2[3] = {};
+};
+
+// What the resolution looks up for every list paragraph, kept beside the
+// tables it indexes: the first list and the first override of each
+// identifier, and where each override's level overrides begin. It follows
+// the tables as Word 6 numbering adds to them.
+struct ListIndex {
+    std::unordered_map<int32_t, uint32_t> lstByLsid;
+    std::unordered_map<int32_t, uint32_t> lfoByLsid;
+    std::vector<size_t> firstLevel;  // per LFO
+    size_t lsts = 0, lfos = 0;       // how many of each are indexed
 };
 
 // ---- Records -------------------------------------------------------------
