@@ -99,9 +99,43 @@ void ozAppendFormat(ExpandData* ed, const char* fmt, ...) {
 }
 
 void ozFlushOutput(ExpandData* ed) {
-    if (!ed->output.empty()) oz::outputBytes(ed->output.data(), ed->output.size());
+    if (!ed->output.empty()) ed->out.bytes(ed->output.data(), ed->output.size());
     ed->output.clear();
     ed->outputLength = 0;
+}
+
+void ozPrintTitle(ExpandData* ed, const STTBF* t) {
+    ozParseState* ps = ed->parseState;
+    CHP chp{};
+    ozInitCHP(&chp);
+    // Without a parse state there is no character path to send a title to.
+    if (!t || t->cData <= 2 || !ps) {
+        ed->out.string("Untitled");
+        return;
+    }
+    // The title goes through the ordinary character path, so that it gets
+    // the same entities and output character set as the document's text.
+    if (!t->strings16.empty()) {
+        const auto& s = t->strings16.size() > 2 ? t->strings16[2] : std::nullopt;
+        if (!s) {
+            ed->out.string("Untitled");
+            return;
+        }
+        for (char16_t u : *s) {
+            if (u == 0) break;
+            ozOutputTextChar(static_cast<uint16_t>(u), 0, ps, &chp);
+        }
+    } else {
+        const auto& s = t->strings8.size() > 2 ? t->strings8[2] : std::nullopt;
+        if (!s) {
+            ed->out.string("Untitled");
+            return;
+        }
+        for (char c : *s) {
+            if (c == 0) break;
+            ozOutputTextChar(static_cast<uint8_t>(c), 1, ps, &chp);
+        }
+    }
 }
 
 void exstartElement(ExpandData* ed, int token) {
@@ -113,7 +147,7 @@ void exstartElement(ExpandData* ed, int token) {
             // Everything built so far, at every nesting level, goes out
             // before the title, so the title lands where the template put it.
             ozFlushOutput(ed);
-            ozPrintTitle(ed->parseState, ed->assocStrings);
+            ozPrintTitle(ed, ed->assocStrings);
             break;
         case TT_CHARSET:
             ozAppendValue(ed, ed->charset.c_str());

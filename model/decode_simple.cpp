@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
+#include "model/tokentree.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
@@ -109,7 +109,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "model/sep.h"
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
+#include "storage/docstorage.h"
 #include "storage/support.h"
 
 // Version codes of ozQuerySupported.
@@ -45,6 +47,9 @@ enum {
 };
 
 struct ozParseState {
+    // The document's container and every stream made for it; first, so that
+    // it goes last.
+    oz::DocumentStorage storage;
     void* handlerData = nullptr;
     ozStream* mainStream = nullptr;
     ozStream* tableStream = nullptr;
@@ -89,6 +94,9 @@ struct ozParseState {
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;
     const char* outputDir = nullptr;
+    // Between tokenTreeInit and tokenTreeFreeAll the configuration
+    // vocabulary answers lookups for this conversion.
+    bool tokenTreeLive = false;
 };
 
 using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
@@ -107,7 +115,9 @@ int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);
 int ozHandleDocument(ozParseState* ps, int tag);
 
 // Opening and the walk.
-int ozInitParser(ozParseState* ps, const char* path);
+// Opens the document in `bytes`, which the caller keeps alive as long as the
+// parse state; `fileName`, when set, names the document in messages.
+int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes);
 void ozSetPassword(const char* password, ozParseState* ps);
 const char* ozReason(int index);
 int ozHtml(ozParseState* ps);

@@ -35,6 +35,3 @@ void ozReleaseSTTBF(STTBF* sttbf);
 void ozListSTTBF(const STTBF* sttbf);
 // Unit 11 of 16-bit string i, or nullptr when there is none.
 const char16_t* UssrStrBegin(const STTBF* sttbf, int i);
-// Writes the document title (string 2) through the character output, or
-// "Untitled" when the table has none.
-void ozPrintTitle(ozParseState* ps, const STTBF* sttbf);

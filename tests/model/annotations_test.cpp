@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "model/sttbf.h"
 #include "model/annotations_doc.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -283,7 +286,7 @@ ozStream* tableWith(const std::vector<uint32_t>& cps, const std::vector<uint8_t>
     b.insert(b.end(), recs.begin(), recs.end());
     *lcb = static_cast<uint32_t>(b.size() - 3);
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, b);
+    ozStream_memory_create(oztest::scratchStorage(), &s, b);
     return s;
 }
 
@@ -314,7 +317,6 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         put16(r, 7);
         put16(r, 0x21 | 1 << 9 | 1 << 12 | 5 << 13);
         ozStream* s = tableWith({0, 4}, r, &lcb);
-        ozSetErrorStream(nullptr);
         std::vector<BKD> recs;
         std::vector<uint32_t> cps;
         uint32_t n = 0;
@@ -329,7 +331,6 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         EXPECT_EQ(recs[0].fUnk, 0);
         EXPECT_EQ(recs[0].fTextOverflow, 1);
         EXPECT_EQ(recs[0].fSpare, 5);
-        ozSetErrorStream(stderr);
         ozStream_close(s);
     }
     {
@@ -375,9 +376,7 @@ TEST(AnnotationTables, TableOutsideItsStreamIsEmpty) {
     std::vector<ATRD> recs(3);
     std::vector<uint32_t> cps(4);
     uint32_t n = 9;
-    ozSetWarnStream(nullptr);
     ozGetATRD_PLCF(recs, cps, &n, 3, lcb + 1, s);
-    ozSetWarnStream(stderr);
     EXPECT_EQ(n, 0u);
     EXPECT_TRUE(recs.empty());
     EXPECT_TRUE(cps.empty());
@@ -402,25 +401,20 @@ TEST(AnnotationTables, TextBoxTablesListThemselvesOnTheErrorChannel) {
     put32(txbx, 7);
     ozStream* st = tableWith({0, 30}, txbx, &lcbTxbx);
 
-    FILE* f = tmpfile();
-    ozSetErrorStream(f);
+    oztest::StderrCapture capture;
     std::vector<BKD> bkds;
     std::vector<FTXBXS> stories;
     std::vector<uint32_t> cps;
     uint32_t n = 0;
     ozGetBKD_PLCF(bkds, cps, &n, 3, lcbBkd, sb);
     ozGetFTXBXS_PLCF(stories, cps, &n, 3, lcbTxbx, st);
-    ozSetErrorStream(stderr);
-    rewind(f);
     std::string text;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) {
+    std::istringstream lines(capture.text());
+    for (std::string line; std::getline(lines, line);) {
         // Drop the unit prefix every error line carries.
-        std::string line(buf);
         size_t at = line.find(") ");
-        if (at != std::string::npos) text += line.substr(at + 2);
+        if (at != std::string::npos) text += line.substr(at + 2) + "\n";
     }
-    fclose(f);
     EXPECT_EQ(text,
               "bkd cp is 0\nbkd cp is 5\nbkd cp is 9\nbkd id is ffffffff\nbkd id is 12\n"
               "-1\n2\n-1\n0\n1033\n7\n");

@@ -6,6 +6,7 @@
 #include "model/bounds.h"
 #include "model/oz.h"
 #include "storage/error.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, std::move(bytes));
+    ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
     return s;
 }
 

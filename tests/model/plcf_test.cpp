@@ -74,8 +74,9 @@ TEST(Plcf, RecordsAreReadFromTheirOwnBytes) {
 TEST(Plcf, TableOutsideItsStreamIsEmpty) {
     std::vector<uint8_t> bytes = le32({0, 10});
     bytes.resize(bytes.size() + 3, 0);
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, bytes);
+    ozStream_memory_create(storage, &s, bytes);
     std::vector<Rec> recs;
     std::vector<uint32_t> cps;
     uint32_t count = 0;
@@ -86,7 +87,7 @@ TEST(Plcf, TableOutsideItsStreamIsEmpty) {
     EXPECT_TRUE(cps.empty());
     oz::readPLCF(s, 0xFFFFFFF0u, 0x20, 3, recs, cps, count, readRec, "test");
     EXPECT_EQ(count, 0u);
-    ozStream_closeAll();
+    ozStream_closeAll(storage);
 }
 
 }  // namespace

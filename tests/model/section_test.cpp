@@ -14,8 +14,6 @@ namespace {
 
 class QuietWarnings : public ::testing::Test {
 protected:
-    void SetUp() override { ozSetWarnStream(nullptr); }
-    void TearDown() override { ozSetWarnStream(stderr); }
 };
 
 using SepxReading = QuietWarnings;
@@ -37,8 +35,9 @@ TEST_F(SepxReading, KeepsOnlyTheBytesThere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_memory_create(&s, c.stream);
+        ozStream_memory_create(storage, &s, c.stream);
         ozStream_goto(s, c.at);
         SEPX sepx;
         sepx.grpprl = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -216,9 +215,9 @@ TEST(SectionDocuments, Word6Sections) {
 
 TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
     std::vector<uint8_t> bytes(64, 0);
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, bytes);
-    ozSetWarnStream(nullptr);
+    ozStream_memory_create(storage, &s, bytes);
     for (uint32_t fc : {fcSepxNone, 64u, 0x7FFFFFFFu}) {
         SCOPED_TRACE(fc);
         SEP sep;
@@ -226,7 +225,6 @@ TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
         EXPECT_EQ(oz::readSectionSEP(7, &sep, fc, s, nullptr), 0);
         EXPECT_EQ(sep.bkc, 2);  // defaults
     }
-    ozSetWarnStream(stderr);
     ozStream_close(s);
 }
 

@@ -209,9 +209,10 @@ TEST(ParagraphHandlers, HugeGrpprlFromTheDataStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        oz::DocumentStorage storage;
         ozStream* s = nullptr;
         if (!c.stream.empty()) {
-            ASSERT_EQ(ozStream_memory_create(&s, c.stream), 0);
+            ASSERT_EQ(ozStream_memory_create(storage, &s, c.stream), 0);
         }
         Reports rep;
         PAP pap;
