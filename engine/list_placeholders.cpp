@@ -187,7 +187,7 @@ void endEntry(ExpandData* ed) {
 }
 
 void beginEntry(ExpandData* ed) {
-    if (FILE* out = oz::outputSink()) fflush(out);
+    fflush(ed->out.sink());
     size_t e = 0;
     if (!isOpenEntry(ed, &e)) return;
     endEntry(ed);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "model/oz.h"
 #include "model/pap.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -86,12 +88,19 @@ struct Para {
 class ListPlaceholders : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
         ozInitStateData(&sd);
         ASSERT_EQ(ozParseConfigText(&sd, kConfig, strlen(kConfig)), 0);
         ed.configuration = &sd;
         ed.charset = "UTF-8";
-        ed.parseState = &ps;
+        ed.parseState = ps.get();
+    }
+
+    // A fresh document and list position.
+    void restart() {
+        ps = std::make_unique<ozParseState>();
+        tables(*ps);
+        ed.parseState = ps.get();
+        ed.statics = ExpandStatics{};
     }
 
     std::string expand(const char* content, ExpandRecord record) {
@@ -131,7 +140,7 @@ protected:
 
     StateData sd;
     ExpandData ed;
-    ozParseState ps;
+    std::unique_ptr<ozParseState> ps = std::make_unique<ozParseState>();
 };
 
 TEST_F(ListPlaceholders, ParagraphSequences) {
@@ -171,22 +180,15 @@ TEST_F(ListPlaceholders, ParagraphSequences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ps = ozParseState{};
-        tables(ps);
-        ed.statics = ExpandStatics{};
-        FILE* quiet = tmpfile();
-        ozSetWarnStream(quiet);
-        ozSetErrorStream(quiet);
+        restart();
+        oztest::StderrCapture quiet;  // refusals are reported
         EXPECT_EQ(paragraphs(c.paras), c.want);
-        ozSetWarnStream(nullptr);
-        ozSetErrorStream(nullptr);
-        fclose(quiet);
     }
 }
 
 TEST_F(ListPlaceholders, NumbersGoOnWhereTheLevelDoesNotRestart) {
-    tables(ps);
-    ps.lsts[0].levels[1].lvlf.fNoRestart = 1;
+    tables(*ps);
+    ps->lsts[0].levels[1].lvlf.fNoRestart = 1;
     EXPECT_EQ(paragraphs({{1, 0, "A"}, {1, 1, "B"}, {1, 0, "C"}, {1, 1, "D"}}),
               "[ol1][li 1]A[/li][ola][li 1]B[/li][/ol][li 2]C[/li][ola][li 2]D[/li][/ol][/ol]");
 }
@@ -194,7 +196,7 @@ TEST_F(ListPlaceholders, NumbersGoOnWhereTheLevelDoesNotRestart) {
 // Without end placeholders a list is still closed where another list, or a
 // level of the other kind, takes its place.
 TEST_F(ListPlaceholders, WithoutEndPlaceholdersAnotherListReplacesTheOpenOne) {
-    tables(ps);
+    tables(*ps);
     EXPECT_EQ(paragraphs({{1, 0, "A"}, {2, 0, "B"}, {1, 1, "C"}},
                          "<olist.begin/><ulist.begin/><entry.begin/>", "<entry.end/>"),
               "[ol1][li 1]A[/li][/ol][ul][li 1]B[/li][ola][li 1]C[/li]");
@@ -203,20 +205,18 @@ TEST_F(ListPlaceholders, WithoutEndPlaceholdersAnotherListReplacesTheOpenOne) {
 // "olist.begin" alone opens numbered levels only; "ulist.begin" alone opens
 // every level, each in its own kind.
 TEST_F(ListPlaceholders, EachBeginPlaceholderOnItsOwn) {
-    tables(ps);
+    tables(*ps);
     EXPECT_EQ(paragraphs({{1, 0, "A"}, {2, 0, "B"}, {1, 0, "C"}}, "<olist.end/><olist.begin/><entry.begin/>",
                          "<entry.end/><olist.end/>"),
               "[ol1][li 1]A[/li][/ol]B[ol1][li 2]C[/li][/ol]");
-    ps = ozParseState{};
-    tables(ps);
-    ed.statics = ExpandStatics{};
+    restart();
     EXPECT_EQ(paragraphs({{1, 0, "A"}, {2, 0, "B"}}, "<ulist.end/><ulist.begin/><entry.begin/>",
                          "<entry.end/><ulist.end/>"),
               "[ol1][li 1]A[/li][/ol][ul][li 1]B[/li][/ul]");
 }
 
 TEST_F(ListPlaceholders, ValuesOutsideListsAndAtTheSectionEnd) {
-    tables(ps);
+    tables(*ps);
     PAP plain;
     EXPECT_EQ(expand("<entry.begin/><nfc/><start/><entry.end/>", &plain), "");
     PAP item;
@@ -235,7 +235,7 @@ TEST_F(ListPlaceholders, ValuesOutsideListsAndAtTheSectionEnd) {
 // Word 6 numbering makes its lists while the paragraphs are placed: the
 // override table and the per-override arrays grow under the open lists.
 TEST_F(ListPlaceholders, Word6NumberingGrowsTheTablesUnderTheOpenLists) {
-    ps.fib.nFib = 101;
+    ps->fib.nFib = 101;
     ANLD numberedAnld;
     numberedAnld.nfc = 0;
     numberedAnld.cxchTextAfter = 1;
@@ -256,8 +256,8 @@ TEST_F(ListPlaceholders, Word6NumberingGrowsTheTablesUnderTheOpenLists) {
     }
     EXPECT_EQ(paragraphs(paps, {"A", "B", "C", "D", "E", "F"}),
               "[ol1][li 1]A[/li][ola][li 1]B[/li][li 2]C[/li][/ol][/ol][ul][li 1]D[/li][/ul][ol1][li 2]E[/li][/ol]F");
-    EXPECT_EQ(ps.lfoCount, 2u);
-    EXPECT_EQ(ps.listNumbers.size(), 18u);
+    EXPECT_EQ(ps->lfoCount, 2u);
+    EXPECT_EQ(ps->listNumbers.size(), 18u);
 }
 
 }  // namespace

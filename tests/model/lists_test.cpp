@@ -13,6 +13,8 @@
 #include "model/pap.h"
 #include "storage/error.h"
 #include "storage/support.h"
+#include "support/scratch.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -27,18 +29,9 @@ struct Bytes {
 
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) { ozSetWarnStream(f_); ozSetErrorStream(f_); }
-    ~CaptureReports() { ozSetWarnStream(nullptr); ozSetErrorStream(nullptr); fclose(f_); }
-    std::string text() {
-        fflush(f_);
-        rewind(f_);
-        std::string s;
-        int c;
-        while ((c = fgetc(f_)) != EOF) s += static_cast<char>(c);
-        return s;
-    }
+    std::string text() { return capture_.text(); }
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 size_t count(const std::string& text, const std::string& what) {
@@ -95,7 +88,7 @@ ozStream* streamWith(const Bytes& table, const Bytes& after = {}) {
     all.insert(all.end(), table.b.begin(), table.b.end());
     all.insert(all.end(), after.b.begin(), after.b.end());
     ozStream* s = nullptr;
-    EXPECT_EQ(ozStream_memory_create(&s, all), 0);
+    EXPECT_EQ(ozStream_memory_create(oztest::scratchStorage(), &s, all), 0);
     return s;
 }
 
