@@ -87,10 +87,10 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     ed.charsetGiven = opts.charsetGiven;
     ed.configName = opts.config;
 
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(myCharProc);
-    ozSetSpecialCharHandler(mySpecCharProc);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, myCharProc);
+    ozSetSpecialCharHandler(&ps, mySpecCharProc);
 
     StateData& sd = run->sd;
     ozInitStateData(&sd);

@@ -9,11 +9,13 @@
 
 #include "graphics/fspa.h"
 #include "model/annotations.h"
+#include "model/bounds.h"
 #include "model/chp.h"
 #include "model/clx.h"
 #include "model/dop.h"
 #include "model/ffn.h"
 #include "model/fib.h"
+#include "model/fkp.h"
 #include "model/lists.h"
 #include "model/pap.h"
 #include "model/sep.h"
@@ -46,11 +48,31 @@ enum {
     TagCommentEnd = 9,
 };
 
+struct ozParseState;
+
+using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
+using SpecialCharHandler = int (*)(ozParseState* ps, uint16_t ch, CHP* chp);
+using ElementHandler = int (*)(ozParseState* ps, int tag, void* record, int changed);
+using DocumentHandler = int (*)(ozParseState* ps, int tag);
+
+namespace oz {
+// The callbacks a conversion hands its events and characters to.
+struct HandlerRegistry {
+    CharHandler charHandler = nullptr;
+    SpecialCharHandler specialCharHandler = nullptr;
+    ElementHandler elementHandler = nullptr;
+    DocumentHandler documentHandler = nullptr;
+};
+}  // namespace oz
+
 struct ozParseState {
     // The document's container and every stream made for it; first, so that
     // it goes last.
     oz::DocumentStorage storage;
     void* handlerData = nullptr;
+    oz::HandlerRegistry handlers;
+    oz::FKPCaches fkpCaches;      // the last page read of each kind
+    oz::PageStepping stepping;    // where the bounds finders' page searches stopped
     ozStream* mainStream = nullptr;
     ozStream* tableStream = nullptr;
     ozStream* dataStream = nullptr;
@@ -99,16 +121,11 @@ struct ozParseState {
     bool tokenTreeLive = false;
 };
 
-using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
-using SpecialCharHandler = int (*)(ozParseState* ps, uint16_t ch, CHP* chp);
-using ElementHandler = int (*)(ozParseState* ps, int tag, void* record, int changed);
-using DocumentHandler = int (*)(ozParseState* ps, int tag);
-
-void ozSetCharHandler(CharHandler h);
-void ozSetSpecialCharHandler(SpecialCharHandler h);
-void ozSetElementHandler(ElementHandler h);
-void ozSetDocumentHandler(DocumentHandler h);
-CharHandler ozGetCharHandler();
+void ozSetCharHandler(ozParseState* ps, CharHandler h);
+void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h);
+void ozSetElementHandler(ozParseState* ps, ElementHandler h);
+void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h);
+CharHandler ozGetCharHandler(const ozParseState* ps);
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
 int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);

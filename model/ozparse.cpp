@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/tokentree.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 #include "storage/ole.h"

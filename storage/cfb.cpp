@@ -88,16 +88,16 @@ bool write_cache_block(Cfb* fs, BBBlkAttr& attr) {
 // One link of a depot block: entry idx of block d. Each byte is its own
 // cache access, as the cache's usage counts expect.
 BLP read_link(Cfb* fs, BLP d, uint32_t idx, bool* err) {
-    uint32_t v = 0;
+    uint8_t link[4];
     for (int k = 0; k < 4; ++k) {
         uint8_t* p = get_block_ptr(fs, d, false);
         if (!p) {
             *err = true;
             return UNUSED_BLOCK;
         }
-        v |= static_cast<uint32_t>(p[idx * 4 + k]) << (8 * k);
+        link[k] = p[idx * 4 + k];
     }
-    return v;
+    return oz::u32At(link, 0);
 }
 
 void mark_unused(Cfb* fs, BLP blk, BLP expect) {

@@ -165,7 +165,8 @@ uint64_t cfb_file_blocks(const Cfb* fs);
 // 0 opened; 3 not a compound file or a corrupt one; 8 null out-pointer.
 int cfb_open_bytes(Cfb** out, std::span<const uint8_t> bytes, const char* name);
 // The same for a file: it is read whole into the container first. Also 1
-// when it cannot be read (no such file, a directory).
+// when it cannot be read (no such file, a directory). The wrappers serve
+// only a container that is written.
 int cfb_open_vfs(Cfb** out, const char* path, bool try_mmap, const CfbWrappers* wrappers);
 // Closes the container (writing it out when it was written to). 0, or -1
 // when writing the container back failed.

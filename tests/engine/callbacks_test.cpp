@@ -214,9 +214,8 @@ TEST_F(Callbacks, TitleInTheDocumentTemplate) {
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"A&B"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     mydochandler(&ps, TagDocBegin);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(), "<title>A&B</title>\n");
 }
 
@@ -234,7 +233,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"Report"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     SEP sep;
     PAP pap;
     CHP chp;
@@ -246,7 +245,6 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     myelehandler(&ps, TagParaEnd, &pap, 0);
     myelehandler(&ps, TagSectionEnd, &sep, 0);
     mydochandler(&ps, TagDocEnd);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(),
               "<!DOCTYPE html>\n"
               "<html>\n"

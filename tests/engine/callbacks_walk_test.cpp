@@ -45,10 +45,10 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     StateData sd;
     ASSERT_EQ(ozInitParser(&ps, bytes), 0);
     ps.fileName = "test2.doc";
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(plainChar);
-    ozSetSpecialCharHandler(specialChar);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, plainChar);
+    ozSetSpecialCharHandler(&ps, specialChar);
     oztest::StderrCapture quiet;
     ozInitStateData(&sd);
     sd.configFile = ozOpenConfig(config.c_str());
@@ -62,8 +62,6 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     EXPECT_EQ(ozHtml(&ps), 0);
     ozReleaseStateData(&sd);
     ozOLEFree(ps.storage);
-    ozSetCharHandler(nullptr);
-    ozSetSpecialCharHandler(nullptr);
 
     fflush(sink);
     rewind(sink);

@@ -85,9 +85,8 @@ std::string printTitle(ozParseState* ps, const STTBF* t) {
     ed.parseState = ps;
     ps->handlerData = &ed;
     ed.out.setSink(f);
-    ozSetCharHandler(recordCharAndLid);
+    ozSetCharHandler(ps, recordCharAndLid);
     ozPrintTitle(&ed, t);
-    ozSetCharHandler(nullptr);
     ps->handlerData = nullptr;
     fflush(f);
     rewind(f);
@@ -235,12 +234,11 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
 class Title : public ::testing::Test {
 protected:
     void SetUp() override {
-        ozSetCharHandler(recordChar);
+        ozSetCharHandler(&ps, recordChar);
         ed.parseState = &ps;
         ps.handlerData = &ed;
         ed.assocStrings = &strings;
     }
-    void TearDown() override { ozSetCharHandler(nullptr); }
     ozParseState ps;
     STTBF strings = titleTable(u"Hi");
     ExpandData ed;

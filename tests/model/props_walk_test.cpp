@@ -68,13 +68,13 @@ Seen walk(const std::string& file) {
     Seen s;
     seen = &s;
     ozInitCHP(&lastRunProperties);
-    ozSetElementHandler(onElement);
-    ozSetCharHandler(onChar);
-    ozSetSpecialCharHandler(onSpecial);
-    ozSetDocumentHandler(onDocument);
+    ozParseState ps;
+    ozSetElementHandler(&ps, onElement);
+    ozSetCharHandler(&ps, onChar);
+    ozSetSpecialCharHandler(&ps, onSpecial);
+    ozSetDocumentHandler(&ps, onDocument);
     std::string path = std::string(OZ_FIXTURES_DIR) + "/" + file;
     auto bytes = oztest::readBytes(path);
-    ozParseState ps;
     int v = ozInitParser(&ps, bytes);
     EXPECT_EQ(v, 0) << path;
     if (v == 0) ozHtml(&ps);

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
-#include "model/oz.h"
 #include "model/sttbf.h"
 #include "storage/error.h"
 #include "storage/ole.h"

@@ -216,7 +216,7 @@ TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
         SCOPED_TRACE(f);
         auto bytes = oztest::readBytes(fixture(f));
         ozParseState ps;
-        oz::test::recorder().install();
+        oz::test::recorder().install(&ps);
         ASSERT_EQ(ozInitParser(&ps, bytes), 0);
         EXPECT_TRUE(ps.fib.fComplex);
         EXPECT_EQ(ozHtml(&ps), -1);

@@ -22,7 +22,7 @@ inline Walked walkFile(const std::string& path) {
     Walked w;
     auto bytes = oztest::readBytes(path);
     ozParseState ps;
-    recorder().install();
+    recorder().install(&ps);
     w.verdict = ozInitParser(&ps, bytes);
     if (w.verdict == 0) ozHtml(&ps);
     w.fib = ps.fib;

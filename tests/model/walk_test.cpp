@@ -159,7 +159,7 @@ TEST(Walk, HandBuiltTwoPieceDocuments) {
         SCOPED_TRACE(c.name);
         Built b;
         build(b, c.doc);
-        recorder().install();
+        recorder().install(&b.ps);
         testing::internal::CaptureStderr();
         EXPECT_EQ(ozHtml(&b.ps), 0);
         testing::internal::GetCapturedStderr();
@@ -182,7 +182,7 @@ TEST(Walk, MissingBinTablesStillGiveEveryCharacter) {
     build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x30E}});
     b.ps.fib.lcbPlcfbtePapx = 0;
     b.ps.fib.lcbPlcfbteChpx = 0;
-    recorder().install();
+    recorder().install(&b.ps);
     testing::internal::CaptureStderr();
     ozHtml(&b.ps);
     testing::internal::GetCapturedStderr();
@@ -201,7 +201,7 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     ozStream* table = nullptr;
     ozStream_memory_create(b.ps.storage, &table, t);
     b.ps.tableStream = table;
-    recorder().install();
+    recorder().install(&b.ps);
     testing::internal::CaptureStderr();
     ozHtml(&b.ps);
     testing::internal::GetCapturedStderr();

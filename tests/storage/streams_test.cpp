@@ -157,6 +157,9 @@ TEST(StreamReaders, DreadTakesTheStreamOrTheCursor) {
     oz::ByteCursor cur(bytes);
     EXPECT_EQ(dread_32ubit(nullptr, cur), 0x04030201u);
     EXPECT_EQ(cur.pos(), 4u);
+    EXPECT_EQ(sread_32ubit(bytes.data()), 0x04030201u);
+    EXPECT_EQ(sread_16ubit(bytes.data() + 2), 0x0403);
+    EXPECT_EQ(sread_8ubit(bytes.data() + 3), 0x04);
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
     ozStream_memory_create(storage, &s, {0xAA, 0xBB});
