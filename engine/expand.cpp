@@ -140,8 +140,8 @@ void exstartElement(ExpandData* ed, int token) {
             ozAppendValue(ed, ed->fileName.c_str());
             break;
         default:
-            // List and table placeholders are not produced yet: they expand
-            // to nothing.
+            // Table placeholders are not produced yet: they expand to nothing.
+            if (ozListPlaceholder(ed, token)) break;
             ozRecordPlaceholder(ed, token);
             break;
     }

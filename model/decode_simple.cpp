@@ -87,11 +87,7 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
         ozGetSTTBF(&ps->assocStrings, f.fcSttbfAssoc, f.lcbSttbfAssoc, ts);
         ozGetSTTBF(&ps->bookmarkNames, f.fcSttbfbkmk, f.lcbSttbfbkmk, ts);
     }
-    // No list tables yet: no list working arrays.
-    ps->lfoCount = 0;
-    ps->listLevels.clear();
-    ps->listNumbers.clear();
-    ps->listNumberFormats.clear();
+    oz::readListTables(ps, version);
     if (complexWalk) {
         // Fast-saved: no one-piece table stands in for a missing one.
         ozGetCLX(version, &ps->clx, f.fcClx, f.lcbClx, f.fExtChar, ts);
@@ -108,10 +104,7 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
 }
 
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
-    ps->listNumbers.clear();
-    ps->listNumberFormats.clear();
-    for (auto& lvl : ps->listLevels) ozReleaseLVL(&lvl);
-    ps->listLevels.clear();
+    oz::releaseListTables(ps);
     ozReleaseSTTBF(&ps->assocStrings);
     ozReleaseCLX(&ps->clx);
     ozReleaseFFN_STTBF(&ps->fonts);

@@ -94,6 +94,7 @@ struct ozParseState {
     std::vector<LVL> listLevels;           // 9 per LFO
     std::vector<int32_t> listNumbers;      // 9 per LFO, -1 = not started
     std::vector<uint8_t> listNumberFormats;  // 9 per LFO, 0xFF = unset
+    ListIndex listIndex;                     // lookups into lsts and lfos
     ozStream* table0Stream = nullptr;
     ozStream* table1Stream = nullptr;
     uint16_t password[17] = {};
