@@ -4,6 +4,7 @@
 #include "model/pap.h"
 #include "model/records.h"
 #include "model/sep.h"
+#include "model/sprm_table.h"
 #include "model/stylesheet.h"
 #include "storage/error.h"
 
@@ -194,7 +195,6 @@ bool applyParagraph(int ver, uint16_t code, const Sprm& s, PAP& pap, oz::ByteCur
 }
 
 bool applyTable(int ver, uint16_t code, const Sprm& s, TAP& tap, oz::ByteCursor& op) {
-    (void)ver;
     switch (code) {
         case 0x5400: STORE(tap.jc); return true;
         case 0x3403: STORE(tap.fCantSplit); return true;
@@ -205,18 +205,13 @@ bool applyTable(int ver, uint16_t code, const Sprm& s, TAP& tap, oz::ByteCursor&
         case 0xD62A:  // sprmTDiagLine
             ozError(("huh, show me this document\n"));
             return true;
-        // Row and cell handlers come with the table support; their operand is passed over.
-        case 0x9601: case 0x9602: case 0xD605: case 0xD606: case 0xD608: case 0xD609: case 0xD620:
-        case 0x7621: case 0x5622: case 0x7623: case 0x5624: case 0x5625: case 0xD626: case 0x7627:
-        case 0x7628: case 0xD62B: case 0xD62C:
-            return true;
         case 0x7629:  // sprmTTextFlow
             ozError(("huh, show me this document\n"));
-            return true;
+            return oz::applyTableRowSprm(ver, code, tap, op);
         case 0x560B: case 0xD400:
             return true;
         default:
-            return false;
+            return oz::applyTableRowSprm(ver, code, tap, op);
     }
 }
 
