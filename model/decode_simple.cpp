@@ -9,6 +9,7 @@
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/table.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -244,7 +245,12 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                     ozAssembleSimplePAP(version, &ps->nextPap, nextLim, &nextPage, &ps->stsh, ps->dataStream);
                 else
                     ozInitPAP(&ps->nextPap);
-                if (!pap.fInTable) ps->tableAnalysed = 0;
+                if (!pap.fInTable) {
+                    ps->tableAnalysed = 0;
+                } else if (!pap.fTtp) {
+                    ozGetFullTableInit(ps, version, cp, t.papCount, t.papBtes, t.papFcs);
+                    ozGetRowTap(ps, &pap, version, cp, t.papCount, t.papBtes, t.papFcs);
+                }
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;
                 paraOpen = true;
