@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/table_placeholders.h"
 #include "engine/text.h"
 #include "storage/error.h"
 
@@ -125,9 +126,8 @@ void exstartElement(ExpandData* ed, int token) {
             ozAppendValue(ed, ed->fileName.c_str());
             break;
         default:
-            // List and table placeholders are not produced yet: they expand
-            // to nothing.
-            ozRecordPlaceholder(ed, token);
+            // List placeholders are not produced yet: they expand to nothing.
+            if (!(ozTableToken(token) && ozTablePlaceholder(ed, token))) ozRecordPlaceholder(ed, token);
             break;
     }
 }
