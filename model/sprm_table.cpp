@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/sprm.h"
 #include "storage/error.h"
 
 namespace {
@@ -248,24 +249,24 @@ void ozApplysprmTVertAlign(TAP* tap, oz::ByteCursor& op) {
 
 bool oz::applyTableRowSprm(int ver, uint16_t code, TAP& tap, ByteCursor& op) {
     switch (code) {
-        case 0x9601: ozApplysprmTDxaLeft(&tap, op); return true;
-        case 0x9602: ozApplysprmTDxaGapHalf(&tap, op); return true;
-        case 0xD605: ozApplysprmTTableBorders(ver, &tap, op); return true;
-        case 0xD606: ozApplysprmTDefTable10(&tap, op); return true;
-        case 0xD608: ozApplysprmTDefTable(&tap, op); return true;
-        case 0xD609: oz2ApplysprmTDefTableShd(&tap, op); return true;
-        case 0xD620: ozApplysprmTSetBrc(ver, &tap, op); return true;
-        case 0x7621: ozApplysprmTInsert(&tap, op); return true;
-        case 0x5622: ozApplysprmTDelete(&tap, op); return true;
-        case 0x7623: ozApplysprmTDxaCol(&tap, op); return true;
-        case 0x5624: ozApplysprmTMerge(&tap, op); return true;
-        case 0x5625: ozApplysprmTSplit(&tap, op); return true;
-        case 0xD626: ozApplysprmTSetBrc10(ver, &tap, op); return true;
-        case 0x7627: ozApplysprmTSetShd(&tap, op); return true;
-        case 0x7628: ozApplysprmTSetShdOdd(&tap, op); return true;
-        case 0x7629: ozApplysprmTTextFlow(&tap, op); return true;
-        case 0xD62B: ozApplysprmTVertMerge(&tap, op); return true;
-        case 0xD62C: ozApplysprmTVertAlign(&tap, op); return true;
+        case sprmTDxaLeft: ozApplysprmTDxaLeft(&tap, op); return true;
+        case sprmTDxaGapHalf: ozApplysprmTDxaGapHalf(&tap, op); return true;
+        case sprmTTableBorders: ozApplysprmTTableBorders(ver, &tap, op); return true;
+        case sprmTDefTable10: ozApplysprmTDefTable10(&tap, op); return true;
+        case sprmTDefTable: ozApplysprmTDefTable(&tap, op); return true;
+        case sprmTDefTableShd: oz2ApplysprmTDefTableShd(&tap, op); return true;
+        case sprmTSetBrc: ozApplysprmTSetBrc(ver, &tap, op); return true;
+        case sprmTInsert: ozApplysprmTInsert(&tap, op); return true;
+        case sprmTDelete: ozApplysprmTDelete(&tap, op); return true;
+        case sprmTDxaCol: ozApplysprmTDxaCol(&tap, op); return true;
+        case sprmTMerge: ozApplysprmTMerge(&tap, op); return true;
+        case sprmTSplit: ozApplysprmTSplit(&tap, op); return true;
+        case sprmTSetBrc10: ozApplysprmTSetBrc10(ver, &tap, op); return true;
+        case sprmTSetShd: ozApplysprmTSetShd(&tap, op); return true;
+        case sprmTSetShdOdd: ozApplysprmTSetShdOdd(&tap, op); return true;
+        case sprmTTextFlow: ozApplysprmTTextFlow(&tap, op); return true;
+        case sprmTVertMerge: ozApplysprmTVertMerge(&tap, op); return true;
+        case sprmTVertAlign: ozApplysprmTVertAlign(&tap, op); return true;
         default: return false;
     }
 }

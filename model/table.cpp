@@ -62,10 +62,8 @@ constexpr uint8_t cellbgcolors[kTableLooks][4][4] = {
 
 // ---- Stepping through paragraphs -------------------------------------------
 
-oz::SimpleParagraphStepper::SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp,
-                                                   const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                                                   uint32_t count)
-    : ps_(ps), version_(version), cp_(cp), btes_(btes), fcs_(fcs), count_(count) {
+oz::SimpleParagraphStepper::SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins)
+    : ps_(ps), version_(version), cp_(cp), bins_(bins) {
     ozInitPAPX_FKP(&page_);
 }
 
@@ -94,8 +92,8 @@ bool oz::SimpleParagraphStepper::next(PAP& pap, uint32_t& cpLim) {
         }
         uint64_t fc = fcFirst + (cp_ - cpFirst) * width;
         uint32_t paraFirst = 0, paraLim = 0;
-        if (ozGetSimpleParaBounds(version_, &page_, &paraFirst, &paraLim, static_cast<uint32_t>(fc), btes_, fcs_,
-                                  count_, ps_->mainStream) != 0)
+        if (ozGetSimpleParaBounds(ps_, version_, &page_, &paraFirst, &paraLim, static_cast<uint32_t>(fc), bins_,
+                                  ps_->mainStream) != 0)
             return false;
         // No paragraph of the page holds the position: nothing to step to.
         if (paraLim <= fc) return false;
@@ -227,16 +225,14 @@ void oz::rowTap(ozParseState* ps, PAP* pap, uint32_t cp, ParagraphStepper& steps
     if (memo.found) pap->ptap = memo.tap;
 }
 
-void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, uint32_t count, const std::vector<BTE>& btes,
-                        const std::vector<uint32_t>& fcs) {
+void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins) {
     if (ps->tableAnalysed) return;
-    oz::SimpleParagraphStepper steps(ps, version, cp, btes, fcs, count);
+    oz::SimpleParagraphStepper steps(ps, version, cp, bins);
     oz::fullTableInit(ps, steps);
 }
 
-void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, uint32_t count, const std::vector<BTE>& btes,
-                 const std::vector<uint32_t>& fcs) {
-    oz::SimpleParagraphStepper steps(ps, version, cp, btes, fcs, count);
+void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins) {
+    oz::SimpleParagraphStepper steps(ps, version, cp, bins);
     oz::rowTap(ps, pap, cp, steps);
 }
 

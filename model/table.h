@@ -36,8 +36,7 @@ public:
 // wherever the position would not advance.
 class SimpleParagraphStepper : public ParagraphStepper {
 public:
-    SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const std::vector<BTE>& btes,
-                           const std::vector<uint32_t>& fcs, uint32_t count);
+    SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins);
     ~SimpleParagraphStepper() override;
     bool next(PAP& pap, uint32_t& cpLim) override;
 
@@ -45,9 +44,7 @@ private:
     ozParseState* ps_;
     int version_;
     uint32_t cp_;
-    const std::vector<BTE>& btes_;
-    const std::vector<uint32_t>& fcs_;
-    uint32_t count_;
+    const BinTable& bins_;
     PAPX_FKP page_;  // a page of its own: the walk's pages stay as they are
 };
 
@@ -101,10 +98,8 @@ int cellCompLT(const int16_t* a, const int16_t* b);
 // The walk's look-ahead at a paragraph with fInTable and without fTtp that
 // starts at `cp`: the grid once per table (nothing while tableAnalysed is
 // set), then the row's TAP into the PAP.
-void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, uint32_t count, const std::vector<BTE>& btes,
-                        const std::vector<uint32_t>& fcs);
-void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, uint32_t count, const std::vector<BTE>& btes,
-                 const std::vector<uint32_t>& fcs);
+void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins);
+void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins);
 // The grid from the rows' TAPs; no rows gives a warning and no grid.
 void ozSetTableInfo(ozParseState* ps, std::span<const TAP> rows);
 

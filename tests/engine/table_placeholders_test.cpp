@@ -15,6 +15,7 @@
 #include "engine/text.h"
 #include "model/section.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -33,26 +34,12 @@ const char kStructure[] =
 class TableMarkup : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
-        savedCharset = oz::charset;
-        savedGiven = oz::charsetGiven;
-        oz::charset = "UTF-8";
-        oz::charsetGiven = true;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
         ps.handlerData = &ed;
-        oz::setOutputSink(out);
-        ozSetErrorStream(reports);
-        ozSetWarnStream(reports);
+        ed.out.setSink(out);
     }
-    void TearDown() override {
-        oz::setOutputSink(nullptr);
-        fclose(out);
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(reports);
-        oz::charset = savedCharset;
-        oz::charsetGiven = savedGiven;
-        ozConvertUnicodeToEntity = nullptr;
-    }
+    void TearDown() override { fclose(out); }
     void load(const char* xml) {
         ozInitStateData(&sd);
         ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
@@ -90,9 +77,7 @@ protected:
     ExpandData ed;
     StateData sd;
     FILE* out = tmpfile();
-    FILE* reports = tmpfile();
-    std::string savedCharset;
-    bool savedGiven = false;
+    oztest::StderrCapture reports;
 };
 
 TAP cells(std::vector<int16_t> edges) {

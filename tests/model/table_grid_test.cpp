@@ -283,10 +283,6 @@ struct BuiltDoc {
     ozParseState ps;
     ozStream* main = nullptr;
     ozStream* table = nullptr;
-    ~BuiltDoc() {
-        ozStream_close(main);
-        ozStream_close(table);
-    }
 };
 
 struct Para {
@@ -335,8 +331,8 @@ void buildDoc(BuiltDoc& d, const std::vector<Para>& paras) {
     }
     put32(table, 0x108, 2);
     put32(table, 0x128, 3);
-    ozStream_memory_create(&d.main, main);
-    ozStream_memory_create(&d.table, table);
+    ozStream_memory_create(d.ps.storage, &d.main, main);
+    ozStream_memory_create(d.ps.storage, &d.table, table);
     d.ps.mainStream = d.ps.dataStream = d.main;
     d.ps.tableStream = d.ps.table0Stream = d.table;
     FIB& f = d.ps.fib;
@@ -358,12 +354,11 @@ const std::vector<uint8_t> kInTable = {0x16, 0x24, 1};
 const std::vector<uint8_t> kRowEnd = {0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 48, 0, 2, 0, 0, 0xE8, 0x03, 0xD0, 0x07};
 
 // What each paragraph begin saw: in a table, row end, the row's cells, the
-// table's rows.
-std::string seen;
+// table's rows; written to the string the handler data points at.
 int seeParagraphs(ozParseState* ps, int tag, void* record, int) {
     if (tag != TagParaBegin) return 0;
     auto* pap = static_cast<PAP*>(record);
-    seen += "[" + std::to_string(pap->fInTable) + std::to_string(pap->fTtp) + " cells " +
+    *static_cast<std::string*>(ps->handlerData) += "[" + std::to_string(pap->fInTable) + std::to_string(pap->fTtp) + " cells " +
             std::to_string(pap->ptap.itcMac) + " rows " + std::to_string(ps->tableRowCount) + "]";
     return 0;
 }
@@ -392,17 +387,15 @@ TEST(TableLookAhead, WalkOfABuiltDocument) {
         {"text ends in the first row", {{"x\r", {}}, {"a\a", kInTable}, {"b\a", kInTable}},
          "[00 cells 0 rows 0][10 cells 0 rows 0][10 cells 0 rows 0]"},
     };
-    ozInitError();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reports rep;
         BuiltDoc d;
         buildDoc(d, c.paras);
-        seen.clear();
-        ozSetElementHandler(seeParagraphs);
-        ozSetDocumentHandler(noDocument);
-        ozSetCharHandler(nullptr);
-        ozSetSpecialCharHandler(nullptr);
+        std::string seen;
+        d.ps.handlerData = &seen;
+        ozSetElementHandler(&d.ps, seeParagraphs);
+        ozSetDocumentHandler(&d.ps, noDocument);
         EXPECT_EQ(ozHtml(&d.ps), 0);
         EXPECT_EQ(seen, c.want);
     }
