@@ -8,6 +8,7 @@
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/table.h"
 #include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
@@ -275,7 +276,12 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
                 if (steps.paragraphModifier(pap)) papChanged = 1;
                 steps.lookAhead(ps->nextPap, paraLim, nextPage);
-                if (!pap.fInTable) ps->tableAnalysed = 0;
+                if (!pap.fInTable) {
+                    ps->tableAnalysed = 0;
+                } else if (!pap.fTtp) {
+                    ozGetFullTableInit(ps, version, cp, t.papBins);
+                    ozGetRowTap(ps, &pap, version, cp, t.papBins);
+                }
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;
                 paraOpen = true;

@@ -21,6 +21,7 @@
 #include "model/sep.h"
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
+#include "model/table.h"
 #include "storage/docstorage.h"
 #include "storage/support.h"
 
@@ -101,8 +102,9 @@ struct ozParseState {
     uint8_t tableAnalysed = 0;
     std::vector<int16_t> cellEdges;
     uint32_t cellEdgeCount = 0;
-    std::vector<std::vector<int16_t>> rowSpans;
-    uint16_t tableRowCount = 0;
+    std::vector<std::vector<int32_t>> rowSpans;
+    uint32_t tableRowCount = 0;
+    oz::RowTapMemo rowTapMemo;
     uint8_t cellEnded = 0;
     uint32_t currentCp = 0;
     PAP nextPap;
