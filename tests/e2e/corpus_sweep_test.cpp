@@ -59,7 +59,8 @@ class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
     const std::string file = GetParam();
     const std::string path = std::string(OZ_CORPUS_DIR) + "/" + file;
-    std::string outDir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& outDir = tmp.path();
     auto r = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", outDir, path}, outDir);
     EXPECT_NE(r.status, 128 + SIGKILL) << "still running after " << oztest::kHangSeconds << " s: taken as a hang";
     EXPECT_TRUE(r.status == 0 || r.status == 255) << "crashed: status " << r.status << "\n" << r.err.substr(0, 4000);

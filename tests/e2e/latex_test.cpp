@@ -61,7 +61,8 @@ struct Compiled {
 Compiled convertAndCompile(const std::string& fixture, const std::string& config,
                            const std::vector<std::string>& extra = {}) {
     Compiled c;
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     std::vector<std::string> args = {"--config", config};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);

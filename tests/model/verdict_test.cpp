@@ -14,6 +14,7 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/cfb_builder.h"
 
 namespace {
 
@@ -95,14 +96,6 @@ std::vector<uint8_t> buildCompoundFile(std::vector<std::pair<std::string, std::v
     return out;
 }
 
-std::string writeTemp(const std::vector<uint8_t>& bytes, const char* tag) {
-    std::string path = ::testing::TempDir() + "/verdict_" + tag + ".doc";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    return path;
-}
-
 std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
     std::vector<uint8_t> b(1024, 0);
     put16(b, 0, wIdent);
@@ -177,8 +170,8 @@ TEST(Verdict, HandBuiltHeaders) {
     int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = writeTemp(buildCompoundFile(c.streams), ("h" + std::to_string(k++)).c_str());
-        EXPECT_EQ(verdictOf(path), c.want);
+        cfbtest::TempFile file(buildCompoundFile(c.streams), ("verdict-h" + std::to_string(k++)).c_str());
+        EXPECT_EQ(verdictOf(file.path), c.want);
     }
 }
 
@@ -193,7 +186,8 @@ TEST(Verdict, RefusalsSayWhy) {
     const Case cases[] = {{"word5", word5, "Word 5"}, {"no table stream", noTable, "Table"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = writeTemp(c.bytes, c.name[0] == 'w' ? "r5" : "rt");
+        cfbtest::TempFile file(c.bytes, c.name[0] == 'w' ? "verdict-r5" : "verdict-rt");
+        const std::string& path = file.path;
         ozParseState ps;
         testing::internal::CaptureStderr();
         ozInitParser(&ps, path.c_str());
