@@ -1,16 +1,19 @@
 #include "engine/cli.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "crypto/decrypt95.h"
-#include "crypto/decrypt97.h"
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "storage/error.h"
+#include "storage/file.h"
 #include "storage/ole.h"
 
 namespace oz {
@@ -49,7 +52,7 @@ struct Conversion {
     ExpandData ed;
 };
 
-int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) {
+int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     if (opts.charsetGiven && !isKnownOutputCharset(opts.charset.c_str())) {
         fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", opts.charset.c_str(),
                 knownOutputCharsetsText());
@@ -58,15 +61,15 @@ int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) 
 
     auto run = std::make_unique<Conversion>();
     ozParseState& ps = run->ps;
-    int ret = ozInitParser(&ps, opts.fileName);
     ps.fileName = opts.fileName;
+    int ret = ozInitParser(&ps, document);
     ps.outputDir = opts.outputDir;
 
     if (ret & FORMAT_ENCRYPTED) {
         int version = ret & 0x7FFF;
         if (version == FORMAT_WORD8 || version == FORMAT_WORD6 || version == FORMAT_WORD7) {
             if (decrypt(ps, version, opts.password) != 0) {
-                ozOLEFree();
+                ozOLEFree(ps.storage);
                 return -1;
             }
             ret = 0;
@@ -74,7 +77,7 @@ int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) 
     }
     if (ret != 0) {
         ozError(("startup error\n"));
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
 
@@ -85,20 +88,21 @@ int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) 
     ed.charsetGiven = opts.charsetGiven;
     ed.configName = opts.config;
 
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(myCharProc);
-    ozSetSpecialCharHandler(mySpecCharProc);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, myCharProc);
+    ozSetSpecialCharHandler(&ps, mySpecCharProc);
 
     StateData& sd = run->sd;
     ozInitStateData(&sd);
+    sd.tokenTreeLive = &ps.tokenTreeLive;
     // The default name falls back to the installed file quietly; a name the
     // user gave is reported when it has to be replaced.
     sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr, &sd.fileName);
     if (!sd.configFile) {
         ozError(("config file not found\n"));
         ozReleaseStateData(&sd);
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
     int r = ozParseConfig(&sd);
@@ -113,12 +117,19 @@ int convertBytes(std::span<const uint8_t> /*document*/, const RunOptions& opts) 
         }
     }
     ozReleaseStateData(&sd);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return r == 0 ? 0 : -1;
 }
 
 int convertDocument(const RunOptions& opts) {
-    return convertBytes({}, opts);
+    // The document is read once; its bytes outlive everything that reads them.
+    std::vector<uint8_t> document;
+    std::string readError;
+    if (!readFile(opts.fileName, document, readError)) {
+        fprintf(stderr, "%s\n", readError.c_str());
+        return -1;
+    }
+    return convertBytes(document, opts);
 }
 
 }  // namespace oz

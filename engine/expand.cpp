@@ -106,36 +106,17 @@ void ozFlushOutput(ExpandData* ed) {
 
 void ozPrintTitle(ExpandData* ed, const STTBF* t) {
     ozParseState* ps = ed->parseState;
-    CHP chp{};
-    ozInitCHP(&chp);
     // Without a parse state there is no character path to send a title to.
-    if (!t || t->cData <= 2 || !ps) {
+    auto title = ps ? oz::documentTitle(t) : std::nullopt;
+    if (!title) {
         ed->out.string("Untitled");
         return;
     }
     // The title goes through the ordinary character path, so that it gets
     // the same entities and output character set as the document's text.
-    if (!t->strings16.empty()) {
-        const auto& s = t->strings16.size() > 2 ? t->strings16[2] : std::nullopt;
-        if (!s) {
-            ed->out.string("Untitled");
-            return;
-        }
-        for (char16_t u : *s) {
-            if (u == 0) break;
-            ozOutputTextChar(static_cast<uint16_t>(u), 0, ps, &chp);
-        }
-    } else {
-        const auto& s = t->strings8.size() > 2 ? t->strings8[2] : std::nullopt;
-        if (!s) {
-            ed->out.string("Untitled");
-            return;
-        }
-        for (char c : *s) {
-            if (c == 0) break;
-            ozOutputTextChar(static_cast<uint8_t>(c), 1, ps, &chp);
-        }
-    }
+    CHP chp;
+    ozInitCHP(&chp);
+    for (char16_t u : title->units) ozOutputTextChar(static_cast<uint16_t>(u), title->chartype, ps, &chp);
 }
 
 void exstartElement(ExpandData* ed, int token) {

@@ -14,36 +14,19 @@
 
 namespace {
 
-// The character grpprl loops. Word 97 grpprls and merged style grpprls have
-// two-byte codes, Word 6 exceptions one-byte codes mapped to Word 97 codes;
-// `operandVersion` selects the operand forms. A loop stops when a code and
-// one operand byte no longer fit; an operand that runs past the grpprl is
-// the dispatcher's to report, and it ends the loop.
-void applyCharacterGrpprl(bool twoByteCodes, int operandVersion, CHP* chp, std::span<const uint8_t> grpprl,
+// A character grpprl. Word 97 grpprls and merged style grpprls have two-byte
+// codes, Word 6 exceptions one-byte codes mapped to Word 97 codes;
+// `operandVersion` selects the operand forms.
+void applyCharacterGrpprl(oz::SprmCodeWidth width, int operandVersion, CHP* chp, std::span<const uint8_t> grpprl,
                           const STSH* stsh) {
-    oz::ByteCursor cur(grpprl);
-    if (twoByteCodes) {
-        while (cur.remaining() >= 3) {
-            uint16_t code = cur.u16();
-            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
-        }
-    } else {
-        while (cur.remaining() >= 2) {
-            uint16_t code = ozGetrgsprmWord6(cur.u8());
-            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
-        }
-    }
+    oz::forEachSprm(operandVersion, width, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, operand, nullptr);
+    });
 }
 
-// Bytes the operand of `code` takes at the cursor, or -1 (with a warning)
-// when it does not fit in what is left: the dispatcher's own length rule.
-long fittingOperand(int version, uint16_t code, const oz::ByteCursor& cur, const char* what) {
-    long n = oz::sprmOperandLength(version, code, cur);
-    if (n < 0 || static_cast<size_t>(n) > cur.remaining()) {
-        ozWarning("%s: the operand of sprm 0x%04X runs past its grpprl; the rest is ignored\n", what, code);
-        return -1;
-    }
-    return n;
+void putCode(std::vector<uint8_t>& out, uint16_t code) {
+    out.push_back(static_cast<uint8_t>(code & 0xFF));
+    out.push_back(static_cast<uint8_t>(code >> 8));
 }
 
 // One whole sprm of a grpprl: its code and its bytes, code included.
@@ -52,15 +35,13 @@ struct SprmSpan {
     std::span<const uint8_t> bytes;
 };
 
-// The next whole sprm of a two-byte-code grpprl; false at its end or at the
-// first sprm whose operand does not fit.
+// The next whole sprm of a two-byte-code grpprl; false at its end (the
+// grpprl iterator's end rule).
 bool nextSprm(oz::ByteCursor& cur, std::span<const uint8_t> grpprl, int version, SprmSpan& s) {
-    if (cur.remaining() < 2) return false;
     size_t start = cur.pos();
-    uint16_t code = cur.u16();
-    long n = fittingOperand(version, code, cur, "character style");
-    if (n < 0) return false;
-    cur.skip(static_cast<size_t>(n));
+    uint16_t code = 0;
+    oz::ByteCursor operand;
+    if (!oz::takeSprm(version, oz::SprmCodeWidth::Two, cur, code, operand)) return false;
     s = {code, grpprl.subspan(start, cur.pos() - start)};
     return true;
 }
@@ -156,11 +137,11 @@ void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
 }
 
 void ozAddCHPXFromBucket(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
-    applyCharacterGrpprl(true, 7, chp, grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::Two, 7, chp, grpprl, stsh);
 }
 
 void ozAddCHPXFromBucket6(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
-    applyCharacterGrpprl(false, 5, chp, grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::One, 5, chp, grpprl, stsh);
 }
 
 void ozAddCHPXFromBucket(CHP* chp, const UPXF* upxf, const STSH* stsh) {
@@ -173,7 +154,7 @@ void ozAddCHPXFromBucket6(CHP* chp, const UPXF* upxf, const STSH* stsh) {
 
 void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh) {
     int version = (stsh && stsh->word6) ? 5 : 7;
-    applyCharacterGrpprl(true, version, chp, chpx->grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::Two, version, chp, chpx->grpprl, stsh);
     chp->istd = chpx->istd;
 }
 
@@ -271,16 +252,11 @@ void ozUpdateCHPXBucket(UPXF* upxf) {
     if (upxf->grpprl.empty()) return;
     std::vector<uint8_t> out;
     out.reserve(upxf->grpprl.size() * 2);
-    oz::ByteCursor cur(upxf->grpprl);
-    while (cur.remaining() >= 2) {
-        uint16_t code = ozGetrgsprmWord6(cur.u8());
-        long n = fittingOperand(5, code, cur, "Word 6 character style");
-        if (n < 0) break;
-        out.push_back(static_cast<uint8_t>(code & 0xFF));
-        out.push_back(static_cast<uint8_t>(code >> 8));
-        auto operand = cur.take(static_cast<size_t>(n));
-        out.insert(out.end(), operand.begin(), operand.end());
-    }
+    oz::forEachSprm(5, oz::SprmCodeWidth::One, upxf->grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        putCode(out, code);
+        auto bytes = operand.take(operand.remaining());
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    });
     // Even when nothing whole was left, the one-byte form must not survive:
     // the merge reads two-byte codes.
     upxf->grpprl = std::move(out);

@@ -8,6 +8,7 @@
 
 #include "model/annotations.h"
 #include "model/fkp.h"
+#include "model/plcf.h"
 #include "model/sttbf.h"
 #include "storage/support.h"
 
@@ -32,29 +33,13 @@ private:
 
 // The walk's own tables (those not kept in the ozParseState).
 struct WalkTables {
-    std::vector<FTXBXS> txbxs;
-    std::vector<uint32_t> txbxCps;
-    uint32_t txbxCount = 0;
-    std::vector<BKD> bkds;
-    std::vector<uint32_t> bkdCps;
-    uint32_t bkdCount = 0;
-    std::vector<ATRD> atrds;
-    std::vector<uint32_t> atrdCps;
-    uint32_t atrdCount = 0;
+    Plcf<FTXBXS> txbxs;
+    Plcf<BKD> bkds;
+    CommentTables comments;
     STTBF atnOwners;
-    STTBF atnBookmarks;
-    std::vector<BKF> bkfs;
-    std::vector<uint32_t> bkfCps;
-    uint32_t bkfCount = 0;
-    std::vector<BKL> bkls;
-    std::vector<uint32_t> bklCps;
-    uint32_t bklCount = 0;
-    std::vector<BTE> papBtes, chpBtes;
-    std::vector<uint32_t> papFcs, chpFcs;
-    uint32_t papCount = 0, chpCount = 0;
-    std::vector<SED> seds;
-    std::vector<uint32_t> sedCps;
-    uint32_t sedCount = 0;
+    BinTable papBins;
+    BinTable chpBins;
+    Plcf<SED> seds;
     void release();
 };
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -66,14 +66,14 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ozInitDOP(&ps->dop);
     ozGetDOP(version, &ps->dop, f.fcDop, f.lcbDop, ts);
     if (!complexWalk) {
-        ozGetFTXBXS_PLCF(t.txbxs, t.txbxCps, &t.txbxCount, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
-        ozGetBKD_PLCF(t.bkds, t.bkdCps, &t.bkdCount, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
+        ozGetFTXBXS_PLCF(t.txbxs, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
+        ozGetBKD_PLCF(t.bkds, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
     }
-    ozGetATRD_PLCF(t.atrds, t.atrdCps, &t.atrdCount, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
+    ozGetATRD_PLCF(t.comments.atrds, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
     ozGetGrpXst(&t.atnOwners, f.fcGrpXstAtnOwners, f.lcbGrpXstAtnOwners, ts);
-    ozGetSTTBF(&t.atnBookmarks, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
-    ozGetBKF_PLCF(t.bkfs, t.bkfCps, &t.bkfCount, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
-    ozGetBKL_PLCF(t.bkls, t.bklCps, &t.bklCount, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
+    ozGetSTTBF(&t.comments.bookmarkNames, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
+    ozGetBKF_PLCF(t.comments.starts, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
+    ozGetBKL_PLCF(t.comments.ends, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
     ozGetSTSH(&ps->stsh, f.fcStshf, f.lcbStshf, ts);
     bool word6 = version == FORMAT_WORD6 || version == FORMAT_WORD7;
     if (word6)
@@ -93,13 +93,13 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ps->listNumbers.clear();
     ps->listNumberFormats.clear();
     if (word6) {
-        ozGetBTE_PLCF6(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF6(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+        ozGetBTE_PLCF6(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF6(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
     } else {
-        ozGetBTE_PLCF(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+        ozGetBTE_PLCF(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
     }
-    ozGetSED_PLCF(t.seds, t.sedCps, &t.sedCount, f.fcPlcfsed, f.lcbPlcfsed, ts);
+    ozGetSED_PLCF(t.seds, f.fcPlcfsed, f.lcbPlcfsed, ts);
 }
 
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
@@ -116,7 +116,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz
@@ -127,7 +127,7 @@ namespace {
 // straight to the character callback.
 void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocBegin);
-    CharHandler ch = ozGetCharHandler();
+    CharHandler ch = ozGetCharHandler(ps);
     uint64_t size = ozStream_size(ps->mainStream);
     uint64_t end = std::min<uint64_t>(ps->fib.fcMac, size);
     oz::TextBlockReader text;
@@ -146,7 +146,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozStream* main = ps->mainStream;
     oz::WalkTables t;
 
-    ozResetFKPCaches();
+    ozResetFKPCaches(ps);
     ozGetCLX(version, &ps->clx, ps->fib.fcClx, ps->fib.lcbClx, ps->fib.fExtChar, ps->tableStream);
     if (ps->clx.pieceCount == 0) ozBuildCLXForSimple6(&ps->clx, &ps->fib);
     ozClipCLX(&ps->clx, main ? ozStream_size(main) : 0);
@@ -220,16 +220,15 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 secOpen = false;
             }
             if (secLim == kNoFC || fc == secLim) {
-                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, &ps->clx, t.seds,
-                                                      &sectionPiece, t.sedCps, t.sedCount, &ps->stsh, main);
+                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, t.seds, &sectionPiece);
             }
             if (fc == secFirst && !secOpen) {
                 ozHandleElement(ps, TagSectionBegin, &sep, sepChanged);
                 secOpen = true;
             }
             if (!paraLost && (paraLim == kNoFC || fc == paraLim)) {
-                if (ozGetSimpleParaBounds(version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
-                                          t.papBtes, t.papFcs, t.papCount, main) != 0) {
+                if (ozGetSimpleParaBounds(ps, version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
+                                          t.papBins, main) != 0) {
                     paraLost = true;
                 } else if (!paraOpen && paraFirst != fc) {
                     ozWarning("There is no paragraph due to open but one should be, plugging the gap.\n");
@@ -239,8 +238,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             if (fc == paraFirst && !paraOpen) {
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
                 uint32_t nextFirst = kNoFC, nextLim = kNoFC;
-                if (ozGetSimpleParaBounds(version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBtes, t.papFcs,
-                                          t.papCount, main) == 0)
+                if (ozGetSimpleParaBounds(ps, version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBins, main) == 0)
                     ozAssembleSimplePAP(version, &ps->nextPap, nextLim, &nextPage, &ps->stsh, ps->dataStream);
                 else
                     ozInitPAP(&ps->nextPap);
@@ -250,17 +248,15 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 paraOpen = true;
             }
             if (cmtLim == kNoFC || (cp == cmtLim && !cmtOpen)) {
-                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.atrds, t.atrdCps, t.atrdCount,
-                                          &t.atnBookmarks, t.bkfs, t.bkfCps, t.bkfCount, t.bkls, t.bklCps,
-                                          t.bklCount);
+                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.comments);
             }
             if (cp == cmtFirst && !cmtOpen && atrd) {
                 ozHandleElement(ps, TagCommentBegin, atrd, 0);
                 cmtOpen = true;
             }
             if (!runLost && (runLim == kNoFC || fc == runLim)) {
-                if (ozGetSimpleCharBounds(version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBtes, t.chpFcs,
-                                          t.chpCount, main) != 0) {
+                if (ozGetSimpleCharBounds(ps, version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBins,
+                                          main) != 0) {
                     runLost = true;
                     if (runLim == fc) runLim = kNoFC;
                 } else if (!runOpen && runFirst != fc) {
@@ -315,12 +311,9 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
 
     // Drawn-object anchors and annotation tables go before the document end;
     // fonts, styles, strings, the DOP and the piece table stay for it.
-    t.atrds.clear();
-    t.atrdCps.clear();
-    t.bkfs.clear();
-    t.bkfCps.clear();
-    t.bkls.clear();
-    t.bklCps.clear();
+    t.comments.atrds.clear();
+    t.comments.starts.clear();
+    t.comments.ends.clear();
     ps->fspas.clear();
     ps->fspaCps.clear();
     ps->fdoas.clear();

@@ -137,3 +137,22 @@ const char16_t* UssrStrBegin(const STTBF* t, int i) {
     if (!s || s->size() < 11) return nullptr;
     return s->c_str() + 11;
 }
+
+std::optional<oz::DocumentTitle> oz::documentTitle(const STTBF* t) {
+    if (!t || t->cData <= 2) return std::nullopt;
+    DocumentTitle title;
+    if (!t->strings16.empty()) {
+        if (t->strings16.size() <= 2 || !t->strings16[2]) return std::nullopt;
+        const std::u16string& s = *t->strings16[2];
+        title.units = s.substr(0, s.find(u'\0'));
+        title.chartype = 0;
+    } else {
+        if (t->strings8.size() <= 2 || !t->strings8[2]) return std::nullopt;
+        for (char c : *t->strings8[2]) {
+            if (c == 0) break;
+            title.units.push_back(static_cast<uint8_t>(c));
+        }
+        title.chartype = 1;
+    }
+    return title;
+}

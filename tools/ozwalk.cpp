@@ -9,11 +9,15 @@
 // characters as "\xNN"; special characters as "{sNN}". With --summary only
 // the closing count is printed. The count (verdict, characters, element
 // events) goes to standard error.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "model/oz.h"
 #include "storage/error.h"
+#include "storage/file.h"
 #include "storage/generic.h"
 #include "storage/ole.h"
 
@@ -86,17 +90,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "Usage: ozwalk [--summary] file.doc\n");
         return 2;
     }
-    ozSetCharHandler(onChar);
-    ozSetSpecialCharHandler(onSpecial);
-    ozSetElementHandler(onElement);
-    ozSetDocumentHandler(onDocument);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!oz::readFile(file, bytes, error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
 
     ozParseState ps;
-    int verdict = ozInitParser(&ps, file);
+    ozSetCharHandler(&ps, onChar);
+    ozSetSpecialCharHandler(&ps, onSpecial);
+    ozSetElementHandler(&ps, onElement);
+    ozSetDocumentHandler(&ps, onDocument);
+    int verdict = ozInitParser(&ps, bytes);
     ps.fileName = file;
     ps.handlerData = &dump;
     int walked = verdict == 0 ? ozHtml(&ps) : -1;
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     if (dump.events) putchar('\n');
     fprintf(stderr, "verdict %d, %zu characters, %zu element events\n", verdict, dump.chars, dump.elements);
     if (fflush(stdout) != 0) return 1;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/callbacks.h"
@@ -11,6 +12,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -28,22 +30,17 @@ const char kMarkers[] =
 class Callbacks : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
         ed.charset = "UTF-8";
         ed.charsetGiven = true;
         ps.handlerData = &ed;
         ps.fileName = "in.doc";
         sink = tmpfile();
         ed.out.setSink(sink);
-        reports = tmpfile();
-        ozSetErrorStream(reports);
-        ozSetWarnStream(reports);
+        reports = std::make_unique<oztest::StderrCapture>();
     }
     void TearDown() override {
         fclose(sink);
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(reports);
+        reports.reset();
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
@@ -64,7 +61,7 @@ protected:
     ExpandData ed;
     StateData sd;
     FILE* sink = nullptr;
-    FILE* reports = nullptr;
+    std::unique_ptr<oztest::StderrCapture> reports;
 };
 
 TEST_F(Callbacks, TemplatesFollowTheEvents) {
@@ -96,7 +93,7 @@ TEST_F(Callbacks, TemplatesFollowTheEvents) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ed.record));
     EXPECT_EQ(ed.fileName, "in.doc");
     EXPECT_EQ(ed.parseState, &ps);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
 }
 
 TEST_F(Callbacks, MissingTemplatesPrintNothingButTheParagraphIsKept) {
@@ -217,9 +214,8 @@ TEST_F(Callbacks, TitleInTheDocumentTemplate) {
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"A&B"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     mydochandler(&ps, TagDocBegin);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(), "<title>A&B</title>\n");
 }
 
@@ -232,12 +228,12 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     sd.configFile = ozOpenConfig(path.c_str());
     ASSERT_TRUE(sd.configFile);
     ASSERT_EQ(ozParseConfig(&sd), 0);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
     ed.configuration = &sd;
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"Report"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     SEP sep;
     PAP pap;
     CHP chp;
@@ -249,7 +245,6 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     myelehandler(&ps, TagParaEnd, &pap, 0);
     myelehandler(&ps, TagSectionEnd, &sep, 0);
     mydochandler(&ps, TagDocEnd);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(),
               "<!DOCTYPE html>\n"
               "<html>\n"

@@ -10,6 +10,8 @@
 #include "engine/text.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/run.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -37,17 +39,17 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     std::string doc = std::string(OZ_FIXTURES_DIR) + "/test2.doc";
     std::string config = std::string(OZ_SOURCE_DIR) + "/tests/engine/markers.xml";
 
+    auto bytes = oztest::readBytes(doc);
     ozParseState ps;
     ExpandData ed;
     StateData sd;
-    ASSERT_EQ(ozInitParser(&ps, doc.c_str()), 0);
+    ASSERT_EQ(ozInitParser(&ps, bytes), 0);
     ps.fileName = "test2.doc";
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(plainChar);
-    ozSetSpecialCharHandler(specialChar);
-    ozSetErrorStream(nullptr);
-    ozSetWarnStream(nullptr);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, plainChar);
+    ozSetSpecialCharHandler(&ps, specialChar);
+    oztest::StderrCapture quiet;
     ozInitStateData(&sd);
     sd.configFile = ozOpenConfig(config.c_str());
     ASSERT_TRUE(sd.configFile);
@@ -59,9 +61,7 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     ed.out.setSink(sink);
     EXPECT_EQ(ozHtml(&ps), 0);
     ozReleaseStateData(&sd);
-    ozOLEFree();
-    ozSetCharHandler(nullptr);
-    ozSetSpecialCharHandler(nullptr);
+    ozOLEFree(ps.storage);
 
     fflush(sink);
     rewind(sink);

@@ -9,6 +9,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace chartest {
 
@@ -39,12 +40,6 @@ class Capture {
 public:
     Capture() {
         o.setSink(out_.file());
-        ozSetErrorStream(err_.file());
-        ozSetWarnStream(err_.file());
-    }
-    ~Capture() {
-        ozSetErrorStream(stderr);
-        ozSetWarnStream(stderr);
     }
     std::string out() {
         o.flushChar();
@@ -54,7 +49,7 @@ public:
 
 private:
     MemFile out_;
-    MemFile err_;
+    oztest::StderrCapture err_;
 
 public:
     oz::Output o;  // the character output under test, writing into out()

@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "engine/twips.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -42,19 +43,10 @@ private:
 
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~CaptureReports() {
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(f_);
-    }
-    std::string text() { return CaptureOutput::slurp(f_); }
+    std::string text() { return capture_.text(); }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 // A character output that shows each character and its chartype.
@@ -69,7 +61,6 @@ int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {
 // refuses; what it loaded stays, so the expansion's own handling of a slot
 // that does not parse can still be seen.
 StateData loadConfig(const char* xml, int result = 0) {
-    tokenTreeInit();
     StateData sd;
     ozInitStateData(&sd);
     CaptureReports reports;
@@ -98,9 +89,8 @@ std::string printTitle(ozParseState* ps, const STTBF* t) {
     ed.parseState = ps;
     ps->handlerData = &ed;
     ed.out.setSink(f);
-    ozSetCharHandler(recordCharAndLid);
+    ozSetCharHandler(ps, recordCharAndLid);
     ozPrintTitle(&ed, t);
-    ozSetCharHandler(nullptr);
     ps->handlerData = nullptr;
     fflush(f);
     rewind(f);
@@ -146,7 +136,6 @@ TEST(TitleOutput, GoesThroughTheCharacterOutput) {
 }
 
 TEST(Expand, SlotTextCases) {
-    tokenTreeInit();
     struct Case {
         const char* name;
         const char* slot;
@@ -250,13 +239,11 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
 class Title : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
-        ozSetCharHandler(recordChar);
+        ozSetCharHandler(&ps, recordChar);
         ed.parseState = &ps;
         ps.handlerData = &ed;
         ed.assocStrings = &strings;
     }
-    void TearDown() override { ozSetCharHandler(nullptr); }
     ozParseState ps;
     STTBF strings = titleTable(u"Hi");
     ExpandData ed;

@@ -51,7 +51,6 @@ protected:
     void SetUp() override { load(kConfig); }
 
     void load(const char* xml) {
-        tokenTreeInit();
         sd = StateData{};
         ozInitStateData(&sd);
         ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);

@@ -14,7 +14,7 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "storage/ole.h"
-#include "support/cfb_builder.h"
+#include "support/run.h"
 
 namespace {
 
@@ -104,12 +104,12 @@ std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
     return b;
 }
 
-int verdictOf(const std::string& path, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
+int verdictOf(const std::vector<uint8_t>& bytes, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
     ozParseState ps;
-    int v = ozInitParser(&ps, path.c_str());
+    int v = ozInitParser(&ps, bytes);
     if (fibOut) *fibOut = ps.fib;
     if (tableIsMain) *tableIsMain = ps.tableStream == ps.mainStream && ps.dataStream == ps.mainStream;
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return v;
 }
 
@@ -134,14 +134,14 @@ TEST(Verdict, CorpusDocumentsOfEveryVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(verdictOf(fixture(c.file)), c.want);
+        EXPECT_EQ(verdictOf(oztest::readBytes(fixture(c.file))), c.want);
     }
 }
 
 TEST(Verdict, Word2PlainFileSharesOneStream) {
     FIB fib;
     bool shared = false;
-    EXPECT_EQ(verdictOf(fixture("word2.doc"), &fib, &shared), 0);
+    EXPECT_EQ(verdictOf(oztest::readBytes(fixture("word2.doc")), &fib, &shared), 0);
     EXPECT_TRUE(shared);
     EXPECT_EQ(fib.nFib, 45);
 }
@@ -167,11 +167,9 @@ TEST(Verdict, HandBuiltHeaders) {
         {"word5", {{"WordDocument", fibBytes(0x37FE, 0, 0)}}, 4},
         {"no WordDocument", {{"Data", table}}, -1},
     };
-    int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cfbtest::TempFile file(buildCompoundFile(c.streams), ("verdict-h" + std::to_string(k++)).c_str());
-        EXPECT_EQ(verdictOf(file.path), c.want);
+        EXPECT_EQ(verdictOf(buildCompoundFile(c.streams)), c.want);
     }
 }
 
@@ -186,12 +184,11 @@ TEST(Verdict, RefusalsSayWhy) {
     const Case cases[] = {{"word5", word5, "Word 5"}, {"no table stream", noTable, "Table"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cfbtest::TempFile file(c.bytes, c.name[0] == 'w' ? "verdict-r5" : "verdict-rt");
-        const std::string& path = file.path;
+        const std::vector<uint8_t>& bytes = c.bytes;
         ozParseState ps;
         testing::internal::CaptureStderr();
-        ozInitParser(&ps, path.c_str());
-        ozOLEFree();
+        ozInitParser(&ps, bytes);
+        ozOLEFree(ps.storage);
         fflush(stderr);
         std::string buf = testing::internal::GetCapturedStderr();
         EXPECT_NE(buf.find(c.says), std::string::npos) << buf;
@@ -205,13 +202,14 @@ TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
     const char* files[] = {"Bug60942.doc", "Bug51944.doc"};  // Word 6, Word 95
     for (const char* f : files) {
         SCOPED_TRACE(f);
+        auto bytes = oztest::readBytes(fixture(f));
         ozParseState ps;
-        oz::test::recorder().install();
-        ASSERT_EQ(ozInitParser(&ps, fixture(f).c_str()), 0);
+        oz::test::recorder().install(&ps);
+        ASSERT_EQ(ozInitParser(&ps, bytes), 0);
         EXPECT_TRUE(ps.fib.fComplex);
         EXPECT_EQ(ozHtml(&ps), -1);
         EXPECT_EQ(oz::test::recorder().events, "");
-        ozOLEFree();
+        ozOLEFree(ps.storage);
     }
 }
 
