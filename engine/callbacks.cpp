@@ -20,6 +20,8 @@ void printTemplate(ExpandData* ed, int t, int k) {
     const SlotText* slot = ed->configuration->slot(t, k);
     if (!slot) return;
     ozExpandSlot(ed, *slot);
+    // The document's structure never lands inside a link's markup.
+    if (!ed->output.empty()) ed->fields.endStretch(ed->out);
     ozFlushOutput(ed);
 }
 
@@ -141,6 +143,8 @@ void ozEndDocument(ExpandData* ed) {
     ozInitPAP(&pap);
     ed->record = &pap;
     ozEndPara(ed);
+    // A link left open by a damaged field ends with the document.
+    ed->fields.endStretch(ed->out);
     printTemplate(ed, TT_DOCUMENT, 1);
     // The fresh PAP dies with this call; nothing may keep pointing at it.
     ed->record = ExpandRecord();

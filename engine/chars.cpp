@@ -1,8 +1,7 @@
 #include "engine/chars.h"
 
-#include <vector>
-
 #include "engine/expand.h"
+#include "engine/field.h"
 #include "engine/symbol.h"
 #include "engine/text.h"
 #include "graphics/picture.h"
@@ -16,30 +15,12 @@ namespace {
 
 ExpandData* expandDataOf(ozParseState* ps) { return static_cast<ExpandData*>(ps->handlerData); }
 
-// Field marks: never output. Returns true when the character was a mark or
-// belongs to a field command, i.e. when nothing more is to be done with it.
-bool handleField(ozParseState* ps, ExpandData* ed, uint16_t ch) {
-    std::vector<bool>& openFields = ed->openFields;
-    switch (ch) {
-        case 0x13:
-            openFields.push_back(false);
-            ps->fieldDepth = static_cast<int>(openFields.size());
-            return true;
-        case 0x14:
-            if (!openFields.empty()) openFields.back() = true;
-            ps->fieldSeparatorSeen = openFields.empty() ? 0 : 1;
-            return true;
-        case 0x15:
-            // A stray end (no field open) is ignored: the depth never goes below 0.
-            if (!openFields.empty()) openFields.pop_back();
-            ps->fieldDepth = static_cast<int>(openFields.size());
-            return true;
-        default:
-            break;
-    }
-    for (bool separated : openFields)
-        if (!separated) return true;  // inside some field's command
-    return false;
+// Field marks are never output; inside a field the interpreter decides.
+// Returns true when nothing more is to be done with the character.
+bool handleField(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
+    const bool mark = ch == 0x13 || ch == 0x14 || ch == 0x15;
+    if (!mark && ps->fieldDepth <= 0) return false;
+    return fieldCharProc(ps, ch, chartype, lid) != 0 || mark;
 }
 
 void symbolChar(ozParseState* ps, ExpandData* ed, CHP* chp) {
@@ -76,7 +57,7 @@ int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
     if (ch == 0x08) ozError(("hmm did we loose the fSpec flag ?, this is possibly a bug\n"));
     ExpandData* ed = expandDataOf(ps);
     if (!ed) return 0;
-    if (handleField(ps, ed, ch)) return 0;
+    if (handleField(ps, ch, chartype, lid)) return 0;
     ozOutputHtmlChar(ed->out, ch, chartype, ed->charset.c_str(), lid);
     return 0;
 }
@@ -88,7 +69,7 @@ int mySpecCharProc(ozParseState* ps, uint16_t ch, CHP* chp) {
                  static_cast<unsigned>(chp->fcPic_fcObj_lTagObj)));
     ExpandData* ed = expandDataOf(ps);
     if (!ed) return 0;
-    if (handleField(ps, ed, ch)) return 0;
+    if (handleField(ps, ch, 0, 0x400)) return 0;
     int version = ozQuerySupported(&ps->fib, nullptr) & 0x7FFF;
     switch (ch) {
         case 0x01:

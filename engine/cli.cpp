@@ -9,6 +9,7 @@
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "graphics/picture.h"
 #include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
@@ -87,6 +88,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     ed.charset = opts.charset;
     ed.charsetGiven = opts.charsetGiven;
     ed.configName = opts.config;
+    if (ozIsLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
 
     ozSetElementHandler(&ps, myelehandler);
     ozSetDocumentHandler(&ps, mydochandler);

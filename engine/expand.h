@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/field.h"
 #include "engine/ozConfig.h"
 #include "engine/text.h"
 #include "engine/twips.h"
@@ -57,14 +58,13 @@ struct ExpandData {
 
     ExpandStatics statics;
 
+    // The fields open at the current character.
+    oz::FieldInterpreter fields;
+
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen
     PAP* ppap = nullptr;   // PAP of the last paragraph begin
     bool fontMessageGiven = false;  // an unmappable symbol font has been reported
-    // Whether each open field has reached its separator. Until it has, the
-    // characters are the field's command, which is not document text; after
-    // it they are the field's result, which is.
-    std::vector<bool> openFields;
 
     // Expansion bookkeeping.
     int depth = 0;       // nesting of EXPAND

@@ -92,6 +92,11 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ps->listLevels.clear();
     ps->listNumbers.clear();
     ps->listNumberFormats.clear();
+    if (complexWalk) {
+        // Fast-saved: no one-piece table stands in for a missing one.
+        ozGetCLX(version, &ps->clx, f.fcClx, f.lcbClx, f.fExtChar, ts);
+        ozClipCLX(&ps->clx, ps->mainStream ? ozStream_size(ps->mainStream) : 0);
+    }
     if (word6) {
         ozGetBTE_PLCF6(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
         ozGetBTE_PLCF6(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
@@ -139,6 +144,36 @@ void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocEnd);
 }
 
+// The simple walk's own steps: paragraphs and runs never span pieces, and
+// pieces carry no property modifiers.
+class SimpleSteps : public oz::WalkSteps {
+public:
+    SimpleSteps(ozParseState* ps, int version, const oz::WalkTables& t) : ps_(ps), version_(version), t_(t) {}
+
+    bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t) override {
+        return ozGetSimpleParaBounds(ps_, version_, &page, &first, &lim, fc, t_.papBins, ps_->mainStream) == 0;
+    }
+    void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) override {
+        uint32_t nextFirst = kNoFC, nextLim = kNoFC;
+        if (ozGetSimpleParaBounds(ps_, version_, &page, &nextFirst, &nextLim, paraLim, t_.papBins, ps_->mainStream) ==
+            0)
+            ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
+        else
+            ozInitPAP(&next);
+    }
+    bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t,
+                   bool& warnGap) override {
+        warnGap = true;
+        return ozGetSimpleCharBounds(ps_, version_, &page, &first, &lim, cp, &ps_->clx, t_.chpBins,
+                                     ps_->mainStream) == 0;
+    }
+
+private:
+    ozParseState* ps_;
+    int version_;
+    const oz::WalkTables& t_;
+};
+
 }  // namespace
 
 int ozDecodeSimple(ozParseState* ps, int subdocument) {
@@ -158,6 +193,13 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
         return 0;
     }
 
+    SimpleSteps steps(ps, version, t);
+    oz::walkPieces(ps, version, t, steps);
+    return 0;
+}
+
+void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& steps) {
+    ozStream* main = ps->mainStream;
     SEP sep;
     PAP pap;
     CHP chp;
@@ -195,6 +237,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
         // piece: no page will have appeared since.
         bool paraLost = false, runLost = false;
         for (uint64_t k = 0; k < chars; ++k, ++cp, fc += width) {
+            steps.positionStart(cp);
             if (fc == runLim && runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;
@@ -203,7 +246,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 ozHandleElement(ps, TagCommentEnd, atrd, 0);
                 cmtOpen = false;
             }
-            if (fc == paraLim && paraOpen) {
+            if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
                 // A run never goes on into the next paragraph: its
                 // properties start from the paragraph's style, so the next
                 // paragraph gets a run of its own.
@@ -215,20 +258,20 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 ozHandleElement(ps, TagParaEnd, &pap, papChanged);
                 paraOpen = false;
             }
-            if (fc == secLim && secOpen) {
+            if (secOpen && steps.sectionEndsAt(fc, cp, secLim)) {
                 ozHandleElement(ps, TagSectionEnd, &sep, sepChanged);
                 secOpen = false;
             }
-            if (secLim == kNoFC || fc == secLim) {
+            if (secLim == kNoFC || steps.sectionEndsAt(fc, cp, secLim)) {
                 sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, t.seds, &sectionPiece);
+                if (steps.sectionModifier(sep, sectionPiece)) sepChanged = 1;
             }
             if (fc == secFirst && !secOpen) {
                 ozHandleElement(ps, TagSectionBegin, &sep, sepChanged);
                 secOpen = true;
             }
-            if (!paraLost && (paraLim == kNoFC || fc == paraLim)) {
-                if (ozGetSimpleParaBounds(ps, version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
-                                          t.papBins, main) != 0) {
+            if (!paraLost && (paraLim == kNoFC || steps.paragraphEndsAt(fc, paraLim, piece))) {
+                if (!steps.paragraphBounds(papPage, paraFirst, paraLim, ozConvertCPToFC(cp, &ps->clx), piece)) {
                     paraLost = true;
                 } else if (!paraOpen && paraFirst != fc) {
                     ozWarning("There is no paragraph due to open but one should be, plugging the gap.\n");
@@ -237,11 +280,8 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             }
             if (fc == paraFirst && !paraOpen) {
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
-                uint32_t nextFirst = kNoFC, nextLim = kNoFC;
-                if (ozGetSimpleParaBounds(ps, version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBins, main) == 0)
-                    ozAssembleSimplePAP(version, &ps->nextPap, nextLim, &nextPage, &ps->stsh, ps->dataStream);
-                else
-                    ozInitPAP(&ps->nextPap);
+                if (steps.paragraphModifier(pap)) papChanged = 1;
+                steps.lookAhead(ps->nextPap, paraLim, nextPage);
                 if (!pap.fInTable) ps->tableAnalysed = 0;
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;
@@ -255,12 +295,12 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 cmtOpen = true;
             }
             if (!runLost && (runLim == kNoFC || fc == runLim)) {
-                if (ozGetSimpleCharBounds(ps, version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBins,
-                                          main) != 0) {
+                bool warnGap = true;
+                if (!steps.runBounds(chpPage, runFirst, runLim, cp, fc, piece, warnGap)) {
                     runLost = true;
                     if (runLim == fc) runLim = kNoFC;
                 } else if (!runOpen && runFirst != fc) {
-                    if (!runResumes)
+                    if (warnGap && !runResumes)
                         ozWarning("There is no character run due to open but one should be, plugging the gap.\n");
                     runFirst = fc;
                 }
@@ -269,6 +309,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             if (fc == runFirst && !runOpen) {
                 chp.istd = pap.istd;
                 chpChanged = ozAssembleSimpleCHP(version, &chp, runLim, &chpPage, &ps->stsh);
+                if (steps.runModifier(chp)) chpChanged = 1;
                 ozHandleElement(ps, TagCharPropBegin, &chp, chpChanged);
                 runOpen = true;
             }
@@ -277,7 +318,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             ps->currentCp = cp;
             ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
         }
-        if (fc == paraLim && paraOpen) {
+        if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
             if (runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;
@@ -323,5 +364,4 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozReleaseCHPX_FKP(&chpPage);
     ozHandleDocument(ps, TagDocEnd);
     oz::releaseAfterDocEnd(ps, t);
-    return 0;
 }

@@ -128,9 +128,8 @@ int ozHtml(ozParseState* ps) {
     // any): make it safe for every reader of the walk.
     ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
     if (ps->fib.fComplex) {
-        // The fast-saved walk refuses (-1) before any event when it cannot
-        // walk the document; the command line then ends with a failure.
-        return ozDecodeComplex(ps) < 0 ? -1 : 0;
+        ozDecodeComplex(ps);
+        return 0;
     }
     ozDecodeSimple(ps, 0);
     return 0;

@@ -196,23 +196,6 @@ TEST(Verdict, RefusalsSayWhy) {
     }
 }
 
-TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
-    // Until the fast-saved walk exists such a document ends in a failure,
-    // never in a silently mangled conversion.
-    const char* files[] = {"Bug60942.doc", "Bug51944.doc"};  // Word 6, Word 95
-    for (const char* f : files) {
-        SCOPED_TRACE(f);
-        auto bytes = oztest::readBytes(fixture(f));
-        ozParseState ps;
-        oz::test::recorder().install(&ps);
-        ASSERT_EQ(ozInitParser(&ps, bytes), 0);
-        EXPECT_TRUE(ps.fib.fComplex);
-        EXPECT_EQ(ozHtml(&ps), -1);
-        EXPECT_EQ(oz::test::recorder().events, "");
-        ozOLEFree(ps.storage);
-    }
-}
-
 TEST(Password, StoresAtMostSixteenUnits) {
     struct Case {
         const char* name;

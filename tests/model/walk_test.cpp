@@ -229,7 +229,7 @@ TEST(Walk, EveryCorpusDocument) {
         testing::internal::CaptureStderr();
         auto w = walkFile(corpus(f));
         testing::internal::GetCapturedStderr();
-        if (w.verdict == 0 && !w.fib.fComplex) {
+        if (w.verdict == 0) {
             EXPECT_EQ(w.events.rfind("<doc>", 0), 0u);
             EXPECT_EQ(w.events.substr(w.events.size() - 6), "</doc>");
         }
