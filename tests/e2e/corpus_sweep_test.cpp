@@ -75,8 +75,6 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 4000);
         EXPECT_FALSE(r.out.empty());
     }
-    std::string cmd = "rm -rf '" + outDir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << outDir;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(corpusDocuments()),

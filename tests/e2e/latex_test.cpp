@@ -220,7 +220,8 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         ed.charsetGiven = true;
         ps.handlerData = &ed;
 
-        const std::string dir = oztest::makeTempDir();
+        const oztest::TempDir tmp;
+        const std::string& dir = tmp.path();
         FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
         ASSERT_TRUE(tex);
         ed.out.setSink(tex);
