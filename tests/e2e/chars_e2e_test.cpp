@@ -21,7 +21,8 @@ oztest::RunResult convert(const std::string& fixture, std::vector<std::string> e
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
     // A fresh directory: a picture placeholder may leave files where it runs.
-    return oztest::runOzrune(args, oztest::makeTempDir());
+    oztest::TempDir dir;
+    return oztest::runOzrune(args, dir.path());
 }
 
 std::string stripTags(const std::string& html) {

@@ -17,7 +17,8 @@ const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
 oztest::RunResult convert(const std::string& path) {
     // A fresh directory: a picture placeholder may leave files where it runs.
-    return oztest::runOzrune({"--config", kHtml, path}, oztest::makeTempDir());
+    oztest::TempDir dir;
+    return oztest::runOzrune({"--config", kHtml, path}, dir.path());
 }
 
 // Every anchor of the output: its address and its text (line breaks removed).

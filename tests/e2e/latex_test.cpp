@@ -66,7 +66,8 @@ struct Compiled {
 Compiled convertAndCompile(const std::string& fixture, const std::string& config,
                            const std::vector<std::string>& extra = {}) {
     Compiled c;
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     std::vector<std::string> args = {"--config", config};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
@@ -276,7 +277,8 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         ed.charsetGiven = true;
         ps.handlerData = &ed;
 
-        const std::string dir = oztest::makeTempDir();
+        const oztest::TempDir tmp;
+        const std::string& dir = tmp.path();
         FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
         ASSERT_TRUE(tex);
         ed.out.setSink(tex);
