@@ -15,7 +15,7 @@
 #include "engine/expand.h"
 #include "engine/text.h"
 #include "engine/twips.h"
-#include "graphics/fspa.h"
+#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/chp.h"
 #include "model/dttm.h"

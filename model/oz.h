@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fspa.h"
+#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/chp.h"

@@ -12,7 +12,7 @@
 #include "charset_capture.h"
 #include "engine/entities.h"
 #include "engine/expand.h"
-#include "graphics/fspa.h"
+#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/chp.h"
 #include "model/pap.h"
