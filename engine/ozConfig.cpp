@@ -54,6 +54,7 @@ void ozInitStateData(StateData* sd) {
     sd->openSlot = -1;
     sd->openSlotLength = 0;
     sd->configFile.reset();
+    sd->fileName.clear();
     sd->parser = nullptr;
     sd->ignored.clear();
 }
