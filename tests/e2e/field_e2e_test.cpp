@@ -63,6 +63,7 @@ TEST(FieldsEndToEnd, LinksPageReferencesAndResults) {
     struct Case {
         const char* fixture;
         std::vector<std::string> present;
+        std::vector<std::string> absent = {};
     };
     const Case cases[] = {
         {"hyperlink.doc", {"Before text; <a href=\"http://testuri.org/\">Hyperlink text</a>; after text"}},
@@ -75,12 +76,16 @@ TEST(FieldsEndToEnd, LinksPageReferencesAndResults) {
          {">19/11/2010 14:49:00\n", "Footnote with field: Fridrich Strba\n", ">page 1\n", ">Document1\n",
           "Field in comment: 19/11/2010\n", "File size: 0\n", "Field in text box: 2\n",
           "Textbox in header with field: 3:18 PM\n"}},
+        // DATE \@ jj/MM/aa in a fast-saved Word 6 document: the stored date,
+        // nothing from the picture.
+        {"Bug60942.doc", {">12/12/97\n"}, {"jj/"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         auto r = convert(kFixtures + "/" + c.fixture);
         ASSERT_EQ(r.status, 0) << r.err;
         for (const auto& want : c.present) EXPECT_NE(r.out.find(want), std::string::npos) << want;
+        for (const auto& unwanted : c.absent) EXPECT_EQ(r.out.find(unwanted), std::string::npos) << unwanted;
         expectNoFieldCode(r.out);
     }
 }
