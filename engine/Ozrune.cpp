@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/cli.h"
+#include "graphics/picturefiles.h"
 #include "storage/error.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         return -1;
     }
     opts.fileName = argv[optind];
+    // The image library gets its limits before any picture reaches it.
+    oz::setImageLimits();
 
     // Probe: a file we cannot even open gets the system's reason, not a
     // vaguer complaint from deeper down.

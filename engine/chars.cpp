@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/cli.h"
+#include "engine/pictures.h"
 #include "engine/symbol.h"
 #include "engine/text.h"
 #include "graphics/picture.h"
@@ -99,14 +100,16 @@ int mySpecCharProc(ozParseState* ps, uint16_t ch, CHP* chp) {
         case 0x01:
             ozError(("picture 0x01 here, at offset %x in Data Stream, obj is %d, ole is %d\n",
                      static_cast<unsigned>(chp->fcPic_fcObj_lTagObj), chp->fObj ? 1 : 0, chp->fOle2 ? 1 : 0));
-            if (chp->fOle2) ozError(("embedded OLE object: writing its placeholder and going on\n"));
-            ozStrangeNoGraphicData(oz::config.c_str(), 1);
+            if (chp->fOle2) {
+                ozError(("embedded OLE object: writing its placeholder and going on\n"));
+                std::string markup = ozStrangeNoGraphicData(oz::config.c_str(), 1);
+                oz::outputBytes(markup.data(), markup.size());
+            } else {
+                oz::outputInlinePicture(ps, chp, version);
+            }
             break;
         case 0x08:
-            if (version != FORMAT_WORD8)
-                ozError(("pre word8 0x08 graphic, unsupported at the moment\n"));
-            else if (ps->nooffspa == 0)
-                ozError(("nooffspa was <=0!  Ignoring.\n"));
+            oz::outputDrawnObject(ps, version);
             break;
         case 0x28:
             symbolChar(ps, chp);

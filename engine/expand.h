@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/ozConfig.h"
+#include "graphics/picturefiles.h"
 #include "model/oz.h"
 
 // The record of the current event. A placeholder reads the kind it needs and
@@ -49,6 +50,9 @@ struct ExpandData {
     ozParseState* parseState = nullptr;
 
     ExpandStatics statics;
+
+    // The pictures of the run: file counter, target directory, drawing data.
+    oz::PictureState pictures;
 
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen

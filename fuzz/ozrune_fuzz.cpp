@@ -17,6 +17,7 @@
 #include "engine/cli.h"
 #include "engine/entities.h"
 #include "engine/text.h"
+#include "graphics/picturefiles.h"
 #include "model/fkp.h"
 #include "storage/error.h"
 #include "storage/ole.h"
@@ -38,6 +39,7 @@ struct Session {
         if (!sink) abort();
         oz::setOutputSink(sink);
         ozInitError();
+        oz::setImageLimits();
         oz::config = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
         oz::configGiven = true;
     }

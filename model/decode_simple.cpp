@@ -74,6 +74,8 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ozGetSTTBF(&t.atnBookmarks, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
     ozGetBKF_PLCF(t.bkfs, t.bkfCps, &t.bkfCount, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
     ozGetBKL_PLCF(t.bkls, t.bklCps, &t.bklCount, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
+    ozGetFSPA_PLCF(ps->fspas, ps->fspaCps, &ps->nooffspa, f.fcPlcspaMom, f.lcbPlcspaMom, ts);
+    ozGetFDOA_PLCF(ps->fdoas, ps->fdoaCps, &ps->nooffdoa, f.fcPlcdoaMom, f.lcbPlcdoaMom, ts);
     ozGetSTSH(&ps->stsh, f.fcStshf, f.lcbStshf, ts);
     bool word6 = version == FORMAT_WORD6 || version == FORMAT_WORD7;
     if (word6)
@@ -323,8 +325,10 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     t.bklCps.clear();
     ps->fspas.clear();
     ps->fspaCps.clear();
+    ps->nooffspa = 0;
     ps->fdoas.clear();
     ps->fdoaCps.clear();
+    ps->nooffdoa = 0;
     ozReleasePAPX_FKP(&papPage);
     ozReleasePAPX_FKP(&nextPage);
     ozReleaseCHPX_FKP(&chpPage);

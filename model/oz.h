@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fspa.h"
 #include "model/annotations.h"
 #include "model/chp.h"
 #include "model/clx.h"
 #include "model/dop.h"
 #include "model/ffn.h"
 #include "model/fib.h"
+#include "model/fspa.h"
 #include "model/lists.h"
 #include "model/pap.h"
 #include "model/sep.h"
