@@ -146,6 +146,8 @@ int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png) {
         Magick::Image image;
         image.quiet(true);
         image.read(in, Magick::Geometry(), "BMP");
+        // No time stamps: the same picture gives the same file every time.
+        image.defineValue("png", "exclude-chunks", "date,time");
         Magick::Blob out;
         image.write(&out, "PNG");
         const auto* p = static_cast<const uint8_t*>(out.data());

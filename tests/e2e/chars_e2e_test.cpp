@@ -20,8 +20,10 @@ oztest::RunResult convert(const std::string& fixture, std::vector<std::string> e
     std::vector<std::string> args = {"--config", kHtml};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
-    // A fresh directory: a picture placeholder may leave files where it runs.
-    return oztest::runOzrune(args, oztest::makeTempDir());
+    // A fresh directory for the run and its picture files.
+    std::string dir = oztest::makeTempDir();
+    args.insert(args.begin(), {"--dir", dir});
+    return oztest::runOzrune(args, dir);
 }
 
 std::string stripTags(const std::string& html) {

@@ -20,7 +20,8 @@ const std::string kConfig = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 bool commandLineConverts() {
     static int state = -1;
     if (state < 0) {
-        auto r = oztest::runOzrune({"--config", kConfig, kFixtures + "/sample.doc"}, oztest::makeTempDir());
+        std::string dir = oztest::makeTempDir();
+        auto r = oztest::runOzrune({"--config", kConfig, "--dir", dir, kFixtures + "/sample.doc"}, dir);
         state = r.status == 0 && !r.out.empty();
     }
     return state == 1;

@@ -13,9 +13,13 @@ namespace {
 const std::string kFixtures = OZ_FIXTURES_DIR;
 
 std::string convert(const std::string& fixture) {
-    auto r =
-        oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", kFixtures + "/" + fixture});
+    // Picture files go to a private directory, removed afterwards.
+    std::string dir = oztest::makeTempDir();
+    auto r = oztest::runOzrune(
+        {"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir, kFixtures + "/" + fixture}, dir);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
     return r.out;
 }
 

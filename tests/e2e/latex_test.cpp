@@ -62,7 +62,8 @@ Compiled convertAndCompile(const std::string& fixture, const std::string& config
                            const std::vector<std::string>& extra = {}) {
     Compiled c;
     std::string dir = oztest::makeTempDir();
-    std::vector<std::string> args = {"--config", config};
+    // The pictures are written where the document is compiled.
+    std::vector<std::string> args = {"--config", config, "--dir", dir};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
     auto conv = oztest::runOzrune(args, dir);
@@ -85,7 +86,7 @@ Compiled convertAndCompile(const std::string& fixture, const std::string& config
 
 // Latin-script documents without pictures, each with the charset the program
 // picks for it; the feature sample adds every script, symbols, HTML's
-// reserved characters and a picture without data.
+// reserved characters and a picture.
 TEST(LaTeXCompile, ShippedConfigurationsCompile) {
     REQUIRE_PDFLATEX();
     struct Doc {
@@ -111,6 +112,22 @@ TEST(LaTeXCompile, ShippedConfigurationsCompile) {
             Compiled c = convertAndCompile(doc.file, config, doc.args);
             EXPECT_TRUE(c.ok) << c.why;
         }
+    }
+}
+
+// Pictures: the PNG files are included at their sizes; the EMF, which
+// pdflatex cannot read, is an empty frame.
+TEST(LaTeXCompile, PicturesAreIncluded) {
+    REQUIRE_PDFLATEX();
+    for (const std::string& config : {kLaTeX, kClean}) {
+        SCOPED_TRACE(config);
+        Compiled c = convertAndCompile("FloatingPictures.doc", config);
+        EXPECT_TRUE(c.ok) << c.why;
+        size_t used = 0;
+        for (size_t at = c.log.find("<use "); at != std::string::npos; at = c.log.find("<use ", at + 1)) ++used;
+        EXPECT_EQ(used, 19u);
+        EXPECT_NE(c.tex.find("\\resizebox{"), std::string::npos);
+        EXPECT_NE(c.tex.find("FloatingPictures19.emf}"), std::string::npos);
     }
 }
 
