@@ -2,11 +2,7 @@
 // 16-byte XOR array from the password and two key bytes.
 #include "crypto/decrypt95.h"
 
-#include "crypto/decrypt97.h"
 #include "crypto/md5.h"
-#include "model/fib.h"
-#include "model/oz.h"
-#include "storage/support.h"
 
 namespace oz {
 
@@ -67,30 +63,3 @@ std::vector<uint8_t> deobfuscate95(std::span<const uint8_t> in, const std::array
 }
 
 }  // namespace oz
-
-int ozDecrypt95(ozParseState* ps) {
-    if (!ps) return OZ_DECRYPT_DAMAGED;
-    std::array<uint8_t, 16> xorArray{};
-    bool match = ps->password[0] != 0 && oz::word95XorArray(ps->password, ps->fib.lKey, xorArray);
-    oz::secureWipe(ps->password, sizeof ps->password);
-    if (!match || !ps->mainStream) {
-        oz::secureWipe(xorArray.data(), xorArray.size());
-        return match ? OZ_DECRYPT_DAMAGED : OZ_DECRYPT_BAD_PASSWORD;
-    }
-
-    auto plain = oz::deobfuscate95(oz::readAll(ps->mainStream), xorArray);
-    oz::secureWipe(xorArray.data(), xorArray.size());
-
-    // Before Word 97 every role is the one main stream.
-    oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, ps->tableStream, ps->dataStream, ps->mainStream});
-    ozStream* s = nullptr;
-    ozStream_memory_create(&s, std::move(plain));
-    ps->mainStream = ps->tableStream = ps->table0Stream = ps->table1Stream = ps->dataStream = s;
-    ozStream_rewind(s);
-
-    ps->fib.fEncrypted = 0;
-    ozGetFIB(&ps->fib, ps->mainStream);
-    ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
-    return OZ_DECRYPT_DONE;
-}

@@ -1,20 +1,12 @@
-// De-obfuscation of password-protected Word 6 and Word 95 documents (their
-// XOR obfuscation keyed by the password and the FIB's lKey).
+// De-obfuscation of password-protected Word 6 and Word 95 documents over
+// bytes (their XOR obfuscation keyed by the password and the FIB's lKey). The
+// document-level step is ozDecrypt95 (model/decrypt.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-struct ozParseState;
-
-// Checks the parse state's password against the verifier in the FIB's lKey
-// and, when it matches, replaces the main stream in every role by its
-// in-memory plaintext, then reads the FIB again. Results as for
-// ozDecrypt97 (crypto/decrypt97.h): 0 done, 1 empty or wrong password
-// (nothing changed), 3 damaged (reported here).
-int ozDecrypt95(ozParseState* ps);
 
 namespace oz {
 

@@ -5,14 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/fib.h"
-#include "model/oz.h"
-#include "storage/error.h"
-#include "storage/support.h"
-
 namespace oz {
-
-MD5_CTX valContext;
 
 bool readRC4Header(ByteCursor& cur, RC4Header& h) {
     if (cur.remaining() < kRC4HeaderSize) return false;
@@ -45,7 +38,7 @@ void expandpw(const uint16_t* password, uint8_t block[64]) {
 }
 
 int verifypwd(const uint8_t block[64], const uint8_t salt[16], const uint8_t verifier[16],
-              const uint8_t verifierHash[16]) {
+              const uint8_t verifierHash[16], MD5_CTX& valContext) {
     // H0: the block is already padded, so one compression is the whole digest.
     MD5_CTX h0;
     MD5Init(h0);
@@ -68,7 +61,7 @@ int verifypwd(const uint8_t block[64], const uint8_t salt[16], const uint8_t ver
     std::memcpy(plain, verifier, 16);
     std::memcpy(plain + 16, verifierHash, 16);
     rc4_key key;
-    makekey(0, key);
+    makekey(valContext, 0, key);
     rc4(plain, 32, key);  // verifier, then its hash, on one keystream
     rc4Wipe(key);
 
@@ -79,7 +72,7 @@ int verifypwd(const uint8_t block[64], const uint8_t salt[16], const uint8_t ver
     return match ? 0 : 1;
 }
 
-void makekey(uint32_t block, rc4_key& key) {
+void makekey(const MD5_CTX& valContext, uint32_t block, rc4_key& key) {
     uint8_t in[9];
     std::memcpy(in, valContext.digest.data(), 5);
     for (int i = 0; i < 4; ++i) in[5 + i] = uint8_t(block >> (8 * i));
@@ -89,11 +82,11 @@ void makekey(uint32_t block, rc4_key& key) {
     secureWipe(k.data(), k.size());
 }
 
-std::vector<uint8_t> decryptRC4Stream(std::span<const uint8_t> in, size_t clearBytes) {
+std::vector<uint8_t> decryptRC4Stream(const MD5_CTX& valContext, std::span<const uint8_t> in, size_t clearBytes) {
     std::vector<uint8_t> out(in.begin(), in.end());
     rc4_key key;
     for (size_t start = 0; start < out.size(); start += 512) {
-        makekey(uint32_t(start / 512), key);
+        makekey(valContext, uint32_t(start / 512), key);
         size_t n = std::min<size_t>(512, out.size() - start);
         uint8_t pad[512];
         std::memset(pad, 0, n);
@@ -106,110 +99,4 @@ std::vector<uint8_t> decryptRC4Stream(std::span<const uint8_t> in, size_t clearB
     return out;
 }
 
-void closeStreamsOnce(std::initializer_list<ozStream*> streams) {
-    std::vector<ozStream*> done;
-    for (ozStream* s : streams) {
-        if (!s || std::find(done.begin(), done.end(), s) != done.end()) continue;
-        ozStream_close(s);
-        done.push_back(s);
-    }
-}
-
 }  // namespace oz
-
-namespace {
-
-// Wipes the password and the key material on every way out.
-struct KeyMaterialGuard {
-    ozParseState* ps;
-    ~KeyMaterialGuard() {
-        oz::secureWipe(ps->password, sizeof ps->password);
-        oz::MD5Wipe(oz::valContext);
-    }
-};
-
-}  // namespace
-
-int ozDecrypt97(ozParseState* ps) {
-    if (!ps) return OZ_DECRYPT_DAMAGED;
-    KeyMaterialGuard guard{ps};
-
-    if (ps->fib.fCrypto) {
-        ozError(("This document is protected by XOR obfuscation, which is not supported; only RC4 encryption "
-                 "can be decrypted\n"));
-        return OZ_DECRYPT_UNSUPPORTED;
-    }
-    if (!ps->mainStream) return OZ_DECRYPT_DAMAGED;
-    if (!ps->tableStream) {
-        ozError(("The encrypted document has no table stream, so it cannot be decrypted\n"));
-        return OZ_DECRYPT_DAMAGED;
-    }
-
-    // The encryption header sits at the start of the table stream.
-    uint8_t raw[oz::kRC4HeaderSize] = {};
-    uint64_t tableSize = ozStream_size(ps->tableStream);
-    if (tableSize < oz::kRC4HeaderSize) {
-        ozError(("The encryption header is damaged: the table stream has only %llu bytes\n",
-                 static_cast<unsigned long long>(tableSize)));
-        return OZ_DECRYPT_DAMAGED;
-    }
-    ozStream_goto(ps->tableStream, 0);
-    ozStream_read(raw, 1, sizeof raw, ps->tableStream);
-    oz::ByteCursor cur(raw, sizeof raw);
-    oz::RC4Header header;
-    oz::readRC4Header(cur, header);
-    if (oz::isCryptoAPI(header)) {
-        ozError(("This document uses CryptoAPI RC4 encryption (version %u.%u), which is not supported; only RC4 "
-                 "encryption version 1.1 can be decrypted\n",
-                 header.versionMajor, header.versionMinor));
-        return OZ_DECRYPT_UNSUPPORTED;
-    }
-    if (!oz::isBinaryRC4(header)) {
-        ozError(("This document uses an encryption (version %u.%u) that is not supported; only RC4 encryption "
-                 "version 1.1 can be decrypted\n",
-                 header.versionMajor, header.versionMinor));
-        return OZ_DECRYPT_UNSUPPORTED;
-    }
-
-    uint8_t block[64];
-    oz::expandpw(ps->password, block);
-    int verdict = oz::verifypwd(block, header.salt.data(), header.verifier.data(), header.verifierHash.data());
-    oz::secureWipe(block, sizeof block);
-    if (verdict != 0) return OZ_DECRYPT_BAD_PASSWORD;
-
-    // Every stream uses block numbers from 0; the main stream keeps the
-    // start of its FIB in the clear.
-    ozStream* oldMain = ps->mainStream;
-    ozStream* oldTable = ps->tableStream;
-    ozStream* oldData = ps->dataStream;
-    bool ownData = oldData && oldData != oldMain && oldData != oldTable;
-    auto table = oz::decryptRC4Stream(oz::readAll(oldTable), 0);
-    auto main = oz::decryptRC4Stream(oz::readAll(oldMain), oz::kClearFibBytes);
-    std::vector<uint8_t> data;
-    if (ownData) data = oz::decryptRC4Stream(oz::readAll(oldData), 0);
-
-    oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, oldTable, oldMain, oldData});
-    ozStream* newTable = nullptr;
-    ozStream* newMain = nullptr;
-    ozStream_memory_create(&newTable, std::move(table));
-    ozStream_memory_create(&newMain, std::move(main));
-    ps->tableStream = ps->table0Stream = ps->table1Stream = newTable;
-    ps->mainStream = newMain;
-    if (ownData) {
-        ozStream* newData = nullptr;
-        ozStream_memory_create(&newData, std::move(data));
-        ps->dataStream = newData;
-        ozStream_rewind(newData);
-    } else {
-        ps->dataStream = oldData == oldMain ? newMain : oldData == oldTable ? newTable : nullptr;
-    }
-    ozStream_rewind(newTable);
-    ozStream_rewind(newMain);
-
-    // The stored FIB still says "encrypted"; the plaintext is not.
-    ps->fib.fEncrypted = 0;
-    ozGetFIB(&ps->fib, ps->mainStream);
-    ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
-    return OZ_DECRYPT_DONE;
-}

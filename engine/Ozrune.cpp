@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
         int c = getopt_long(argc, argv, "c:x:p:d:", long_options, &index);
         if (c == -1) break;
         switch (c) {
-            case 'c': oz::charset = optarg; oz::charsetGiven = true; break;
-            case 'x': oz::config = optarg; oz::configGiven = true; break;
+            case 'c': opts.charset = optarg; opts.charsetGiven = true; break;
+            case 'x': opts.config = optarg; opts.configGiven = true; break;
             case 'p': opts.password = optarg; break;
             case 'd': opts.outputDir = optarg; break;
             default: usage();
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     int status = oz::convertDocument(opts);
     if (opts.password) {
         // The password has done its work; do not leave it in the argument vector.
-        volatile char* p = opts.password;
+        volatile char* p = const_cast<char*>(opts.password);
         while (*p) *p++ = '\0';
     }
     return status;

@@ -1,6 +1,5 @@
 #include "engine/callbacks.h"
 
-#include "engine/cli.h"
 #include "engine/entities.h"
 
 namespace {
@@ -12,8 +11,7 @@ ExpandData* expandDataOf(ozParseState* ps) { return ps ? static_cast<ExpandData*
 // when none was given).
 void refresh(ozParseState* ps, ExpandData* ed) {
     ed->assocStrings = &ps->assocStrings;
-    if (!oz::charsetGiven && oz::charset.empty()) oz::charset = ozAutoCharset(ps);
-    ed->charset = oz::charset;
+    if (!ed->charsetGiven && ed->charset.empty()) ed->charset = ozAutoCharset(ps);
 }
 
 // Prints slot k of template t: expanded, then written as it stands.
@@ -22,6 +20,8 @@ void printTemplate(ExpandData* ed, int t, int k) {
     const SlotText* slot = ed->configuration->slot(t, k);
     if (!slot) return;
     ozExpandSlot(ed, *slot);
+    // The document's structure never lands inside a link's markup.
+    if (!ed->output.empty()) ed->fields.endStretch(ed->out);
     ozFlushOutput(ed);
 }
 
@@ -128,7 +128,7 @@ void ozSetEntityConverter(ExpandData* ed) {
     std::string word = std::move(ed->output);
     ed->output = std::move(saved);
     ed->outputLength = static_cast<int>(ed->output.size());
-    if (!word.empty()) oz::setEntityConverterByName(word.c_str());
+    if (!word.empty()) oz::setEntityConverterByName(ed->out, word.c_str());
 }
 
 void ozBeginDocument(ExpandData* ed) {
@@ -143,6 +143,8 @@ void ozEndDocument(ExpandData* ed) {
     ozInitPAP(&pap);
     ed->record = &pap;
     ozEndPara(ed);
+    // A link left open by a damaged field ends with the document.
+    ed->fields.endStretch(ed->out);
     printTemplate(ed, TT_DOCUMENT, 1);
     // The fresh PAP dies with this call; nothing may keep pointing at it.
     ed->record = ExpandRecord();

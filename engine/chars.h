@@ -7,9 +7,3 @@
 
 int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
 int mySpecCharProc(ozParseState* ps, uint16_t ch, CHP* chp);
-
-namespace oz {
-// Forgets the run-wide state of the callbacks (once-only reports, the open
-// fields); a new run in the same process starts clean.
-void resetCharCallbacks();
-}  // namespace oz

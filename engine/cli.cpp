@@ -1,27 +1,28 @@
 #include "engine/cli.h"
 
-#include "crypto/decrypt95.h"
-#include "crypto/decrypt97.h"
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "graphics/picture.h"
+#include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "storage/error.h"
+#include "storage/file.h"
 #include "storage/ole.h"
 
 namespace oz {
-
-std::string config = "ozHtml.xml";
-std::string charset;
-bool charsetGiven = false;
-bool configGiven = false;
 
 namespace {
 
 // Decrypts an encrypted document in place. Returns 0 to go on, -1 after
 // the failure has been reported.
-int decrypt(ozParseState& ps, int version, char* password) {
+int decrypt(ozParseState& ps, int version, const char* password) {
     if (!password) {
         fprintf(stderr, "Password required, this is an encrypted document\n");
         return -1;
@@ -44,23 +45,31 @@ int decrypt(ozParseState& ps, int version, char* password) {
 
 }  // namespace
 
-int convertDocument(const RunOptions& opts) {
-    if (charsetGiven && !isKnownOutputCharset(charset.c_str())) {
-        fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", charset.c_str(),
+// Everything one run needs, owned in one place.
+struct Conversion {
+    ozParseState ps;
+    StateData sd;
+    ExpandData ed;
+};
+
+int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
+    if (opts.charsetGiven && !isKnownOutputCharset(opts.charset.c_str())) {
+        fprintf(stderr, "Unknown output charset '%s'; the accepted charsets are: %s\n", opts.charset.c_str(),
                 knownOutputCharsetsText());
         return -1;
     }
 
-    ozParseState ps;
-    int ret = ozInitParser(&ps, opts.fileName);
+    auto run = std::make_unique<Conversion>();
+    ozParseState& ps = run->ps;
     ps.fileName = opts.fileName;
+    int ret = ozInitParser(&ps, document);
     ps.outputDir = opts.outputDir;
 
     if (ret & FORMAT_ENCRYPTED) {
         int version = ret & 0x7FFF;
         if (version == FORMAT_WORD8 || version == FORMAT_WORD6 || version == FORMAT_WORD7) {
             if (decrypt(ps, version, opts.password) != 0) {
-                ozOLEFree();
+                ozOLEFree(ps.storage);
                 return -1;
             }
             ret = 0;
@@ -68,39 +77,57 @@ int convertDocument(const RunOptions& opts) {
     }
     if (ret != 0) {
         ozError(("startup error\n"));
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
-    setTextVersion(ozQuerySupported(&ps.fib, nullptr) & 0x7FFF);
 
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(myCharProc);
-    ozSetSpecialCharHandler(mySpecCharProc);
+    ExpandData& ed = run->ed;
+    ed.out.setSink(opts.sink);
+    ed.out.textVersion = ozQuerySupported(&ps.fib, nullptr) & 0x7FFF;
+    ed.charset = opts.charset;
+    ed.charsetGiven = opts.charsetGiven;
+    ed.configName = opts.config;
+    if (ozIsLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
 
-    StateData sd;
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, myCharProc);
+    ozSetSpecialCharHandler(&ps, mySpecCharProc);
+
+    StateData& sd = run->sd;
     ozInitStateData(&sd);
+    sd.tokenTreeLive = &ps.tokenTreeLive;
     // The default name falls back to the installed file quietly; a name the
     // user gave is reported when it has to be replaced.
-    sd.configFile = ozOpenConfig(configGiven ? config.c_str() : nullptr);
+    sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr);
     if (!sd.configFile) {
         ozError(("config file not found\n"));
         ozReleaseStateData(&sd);
-        ozOLEFree();
+        ozOLEFree(ps.storage);
         return -1;
     }
-    ExpandData ed;
     int r = ozParseConfig(&sd);
     if (r == 0) {
         ed.configuration = &sd;
         ps.handlerData = &ed;
         r = ozHtml(&ps);
-        flushCharOutput();
-        fflush(stdout);
+        ed.out.flushChar();
+        fflush(ed.out.sink());
     }
     ozReleaseStateData(&sd);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return r == 0 ? 0 : -1;
+}
+
+int convertDocument(const RunOptions& opts) {
+    // The document is read once; its bytes outlive everything that reads them.
+    std::vector<uint8_t> document;
+    std::string readError;
+    if (!readFile(opts.fileName, document, readError)) {
+        fprintf(stderr, "%s\n", readError.c_str());
+        return -1;
+    }
+    return convertBytes(document, opts);
 }
 
 }  // namespace oz

@@ -1,24 +1,32 @@
-// The run of one conversion, after the command line has been read.
+// One conversion: a document's bytes in, the configured markup out.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 
 namespace oz {
 
-// Run-wide option values that other parts of the output engine read.
-extern std::string config;   // configuration file name as given ("ozHtml.xml" by default)
-extern std::string charset;  // output character set; empty until given or guessed
-extern bool charsetGiven;    // --charset was on the command line
-extern bool configGiven;     // --config was on the command line
-
+// What the command line asks of a conversion.
 struct RunOptions {
-    char* password = nullptr;
+    std::string config = "ozHtml.xml";  // configuration file name as given
+    bool configGiven = false;           // --config was on the command line
+    std::string charset;                // output character set; empty: guessed from the document
+    bool charsetGiven = false;          // --charset was on the command line
+    const char* password = nullptr;
     const char* outputDir = nullptr;
-    const char* fileName = nullptr;
+    const char* fileName = nullptr;  // the document's name as given
+    FILE* sink = nullptr;            // where the converted document goes; null: standard output
 };
 
-// Opens, decrypts, configures and walks one document. Returns the exit
-// status: 0 after a conversion, -1 (255) for every reported failure.
+// Opens, decrypts, configures and walks one document held in memory. Every
+// piece of state the run needs lives in the conversion's own objects, so
+// conversions are independent of each other. Returns the exit status: 0
+// after a conversion, -1 (255) for every reported failure.
+int convertBytes(std::span<const uint8_t> document, const RunOptions& opts);
+
+// Reads the file opts.fileName once and converts its bytes.
 int convertDocument(const RunOptions& opts);
 
 }  // namespace oz

@@ -8,8 +8,6 @@
 #include "engine/text.h"
 #include "storage/generic.h"
 
-EntityConverter ozConvertUnicodeToEntity = nullptr;
-
 namespace {
 
 struct Entity {
@@ -366,16 +364,16 @@ const Entity* lookup(const Entity (&table)[N], uint32_t ch) {
 
 }  // namespace
 
-int ozConvertUnicodeToHtml(uint32_t ch) {
+int ozConvertUnicodeToHtml(oz::Output& out, uint32_t ch) {
     const Entity* e = lookup(kHtml, ch);
     if (!e) return 0;
-    oz::outputString(e->text);
+    out.string(e->text);
     return 1;
 }
 
-int ozConvertUnicodeToLaTeX(uint32_t ch) {
+int ozConvertUnicodeToLaTeX(oz::Output& out, uint32_t ch) {
     if (const Entity* e = lookup(kLaTeX, ch)) {
-        oz::outputString(e->text);
+        out.string(e->text);
         return 1;
     }
     // Other control characters are invalid input to TeX and stop the run:
@@ -387,7 +385,7 @@ int ozConvertUnicodeToLaTeX(uint32_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return 0;
     char buf[16];
     std::snprintf(buf, sizeof buf, "[%x]", static_cast<unsigned>(ch));
-    oz::outputString(buf);
+    out.string(buf);
     return 0;
 }
 
@@ -400,8 +398,8 @@ EntityConverter entityConverterFor(const char* word) {
     return nullptr;
 }
 
-void setEntityConverterByName(const char* word) {
-    if (EntityConverter c = entityConverterFor(word)) ozConvertUnicodeToEntity = c;
+void setEntityConverterByName(Output& out, const char* word) {
+    if (EntityConverter c = entityConverterFor(word)) out.entity = c;
 }
 
 }  // namespace oz

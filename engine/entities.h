@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
-// Takes one Unicode code point: nonzero when it wrote the character's markup
-// (or deliberately nothing), 0 when the charset should write it.
-using EntityConverter = int (*)(uint32_t ch);
+#include "engine/text.h"
 
-// The run's converter; none until the first document event installs one.
-extern EntityConverter ozConvertUnicodeToEntity;
-
-int ozConvertUnicodeToHtml(uint32_t ch);
-int ozConvertUnicodeToLaTeX(uint32_t ch);
+// The run's converter is oz::Output::entity.
+int ozConvertUnicodeToHtml(oz::Output& out, uint32_t ch);
+int ozConvertUnicodeToLaTeX(oz::Output& out, uint32_t ch);
 
 namespace oz {
 // The converter a "charentity" word names: "HTML" or "LaTeX", ignoring case
@@ -22,5 +18,5 @@ namespace oz {
 EntityConverter entityConverterFor(const char* word);
 // Installs the converter the word names; a word that names none installs
 // nothing and leaves the current one.
-void setEntityConverterByName(const char* word);
+void setEntityConverterByName(Output& out, const char* word);
 }  // namespace oz

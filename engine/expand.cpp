@@ -99,9 +99,24 @@ void ozAppendFormat(ExpandData* ed, const char* fmt, ...) {
 }
 
 void ozFlushOutput(ExpandData* ed) {
-    if (!ed->output.empty()) oz::outputBytes(ed->output.data(), ed->output.size());
+    if (!ed->output.empty()) ed->out.bytes(ed->output.data(), ed->output.size());
     ed->output.clear();
     ed->outputLength = 0;
+}
+
+void ozPrintTitle(ExpandData* ed, const STTBF* t) {
+    ozParseState* ps = ed->parseState;
+    // Without a parse state there is no character path to send a title to.
+    auto title = ps ? oz::documentTitle(t) : std::nullopt;
+    if (!title) {
+        ed->out.string("Untitled");
+        return;
+    }
+    // The title goes through the ordinary character path, so that it gets
+    // the same entities and output character set as the document's text.
+    CHP chp;
+    ozInitCHP(&chp);
+    for (char16_t u : title->units) ozOutputTextChar(static_cast<uint16_t>(u), title->chartype, ps, &chp);
 }
 
 void exstartElement(ExpandData* ed, int token) {
@@ -113,7 +128,7 @@ void exstartElement(ExpandData* ed, int token) {
             // Everything built so far, at every nesting level, goes out
             // before the title, so the title lands where the template put it.
             ozFlushOutput(ed);
-            ozPrintTitle(ed->parseState, ed->assocStrings);
+            ozPrintTitle(ed, ed->assocStrings);
             break;
         case TT_CHARSET:
             ozAppendValue(ed, ed->charset.c_str());

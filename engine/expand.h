@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "engine/field.h"
 #include "engine/ozConfig.h"
+#include "engine/text.h"
+#include "engine/twips.h"
 #include "graphics/picturefiles.h"
 #include "model/oz.h"
 
@@ -37,7 +41,11 @@ struct ExpandData {
     int cellIndex = 0;  // current cell in its row
     int rowIndex = 0;   // current row in its table
     ExpandRecord record;
-    std::string charset;  // output character set name
+    std::string charset;  // output character set name; empty until given or guessed
+    bool charsetGiven = false;  // the charset was chosen by the user, not guessed
+    std::string configName;     // the configuration file's name as given (picks the picture markup)
+    oz::Output out;             // where the converted document goes
+    oz::Resolution resolution;  // pixels per inch of picture sizes
     // The text built by the expansion in progress. Nested expansions append
     // to it too, so everything leaves in the order it was built.
     std::string output;
@@ -51,12 +59,16 @@ struct ExpandData {
 
     ExpandStatics statics;
 
+    // The fields open at the current character.
+    oz::FieldInterpreter fields;
+
     // The pictures of the run: file counter, target directory, drawing data.
     oz::PictureState pictures;
 
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen
     PAP* ppap = nullptr;   // PAP of the last paragraph begin
+    bool fontMessageGiven = false;  // an unmappable symbol font has been reported
 
     // Expansion bookkeeping.
     int depth = 0;       // nesting of EXPAND
@@ -100,5 +112,8 @@ bool ozRecordPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
 void ozAppendValue(ExpandData* ed, const char* value);
 void ozAppendFormat(ExpandData* ed, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Writes the output built so far to standard output and empties it.
+// Writes the output built so far to the run's output and empties it.
 void ozFlushOutput(ExpandData* ed);
+// Writes the document title (string 2 of the table) through the character
+// output of ed's parse state, or "Untitled" when the table has none.
+void ozPrintTitle(ExpandData* ed, const STTBF* sttbf);

@@ -11,116 +11,6 @@
 #define OZ_CONFIG_DIR "/usr/local/lib/oz"
 #endif
 
-// ---------------------------------------------------------------------------
-// The tag tree. Nodes live in one vector and refer to each other by index, so
-// freeing the tree is dropping the vector.
-
-namespace {
-
-struct TokenTreeNode {
-    signed char splitChar = 0;
-    int lo = -1;
-    int eq = -1;
-    int hi = -1;
-    int index = 0;
-};
-
-constexpr size_t kPoolNodes = 1000;
-
-std::vector<TokenTreeNode> tokenbuf;  // every node taken so far
-int tokenTreeRoot = -1;
-
-signed char fold(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    return static_cast<signed char>(c);
-}
-
-int newNode(signed char c) {
-    // Grow by whole pools, as the tree always has: two for the vocabulary.
-    if (tokenbuf.size() == tokenbuf.capacity()) tokenbuf.reserve(tokenbuf.capacity() + kPoolNodes);
-    TokenTreeNode n;
-    n.splitChar = c;
-    tokenbuf.push_back(n);
-    return static_cast<int>(tokenbuf.size() - 1);
-}
-
-}  // namespace
-
-void tokenTreeInit() {
-    tokenTreeFreeAll();
-    tokenTreeRecursiveInsert(1, kTokenCount - 1);
-}
-
-void tokenTreeRecursiveInsert(int a, int b) {
-    // Median first keeps the tree shallow; the recursion depth is log2(298).
-    if (b < a) return;
-    int m = (a + b) / 2;
-    tokenTreeInsert(m);
-    tokenTreeRecursiveInsert(m + 1, b);
-    tokenTreeRecursiveInsert(a, m - 1);
-}
-
-void tokenTreeInsert(int index) {
-    if (index <= 0 || index >= kTokenCount) return;
-    const char* s = s_Tokens[index].name;
-    // The reference to fill is kept as (node, link) rather than a pointer:
-    // taking a node may move the pool.
-    int parent = -1;
-    int TokenTreeNode::*link = nullptr;
-    auto ref = [&]() -> int& { return parent < 0 ? tokenTreeRoot : tokenbuf[parent].*link; };
-    signed char c = fold(*s);
-    for (;;) {
-        int at = ref();
-        if (at < 0) {
-            int n = newNode(c);
-            ref() = n;
-            if (c == 0) {
-                tokenbuf[n].index = index;
-                return;
-            }
-            parent = n;
-            link = &TokenTreeNode::eq;
-            c = fold(*++s);
-            continue;
-        }
-        const TokenTreeNode& node = tokenbuf[at];
-        parent = at;
-        if (c == node.splitChar) {
-            if (c == 0) return;  // already there
-            link = &TokenTreeNode::eq;
-            c = fold(*++s);
-        } else if (c < node.splitChar) {
-            link = &TokenTreeNode::lo;
-        } else {
-            link = &TokenTreeNode::hi;
-        }
-    }
-}
-
-int s_mapNameToToken(const char* name) {
-    if (!name) return 0;
-    int n = tokenTreeRoot;
-    const char* s = name;
-    signed char c = fold(*s);
-    while (n >= 0) {
-        const TokenTreeNode& node = tokenbuf[n];
-        if (c < node.splitChar) {
-            n = node.lo;
-        } else if (c == node.splitChar) {
-            if (*s == 0) return node.index;
-            n = node.eq;
-            c = fold(*++s);
-        } else {
-            n = node.hi;
-        }
-    }
-    return 0;
-}
-
-void tokenTreeFreeAll() {
-    std::vector<TokenTreeNode>().swap(tokenbuf);
-    tokenTreeRoot = -1;
-}
 
 // ---------------------------------------------------------------------------
 // Reports.
@@ -187,15 +77,21 @@ void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
     sd->openSlotLength = static_cast<int>(s.text.size());
 }
 
+// Names are looked up only while the conversion's vocabulary is live; a
+// configuration loaded on its own (no conversion) always sees it.
+bool vocabularyLive(const StateData* sd) { return !sd->tokenTreeLive || *sd->tokenTreeLive; }
+
 long currentLine(const StateData* sd) {
     return sd->parser ? static_cast<long>(XML_GetCurrentLineNumber(sd->parser)) : 0;
 }
 
 }  // namespace
 
+namespace oz::config {
+
 void startElement(void* userData, const char* name, const char** /*atts*/) {
     auto* sd = static_cast<StateData*>(userData);
-    int token = ozTokenOfName(name);
+    int token = ozTokenOfName(name, vocabularyLive(sd));
     const TokenInfo& info = ozTokenInfo(token);
     sd->ignored.push_back(false);
     switch (info.role) {
@@ -247,7 +143,7 @@ void endElement(void* userData, const char* name) {
         sd->ignored.pop_back();
     }
     if (wasIgnored) return;
-    int token = ozTokenOfName(name);
+    int token = ozTokenOfName(name, vocabularyLive(sd));
     switch (ozTokenInfo(token).role) {
         case TokenRole::Slot:
             if (SlotText* s = openSlotText(sd)) appendToSlot(sd, *s, "</begin>", 8);
@@ -286,15 +182,18 @@ void charData(void* userData, const char* text, int len) {
     sd->openSlotLength = static_cast<int>(out.size());
 }
 
+}  // namespace oz::config
+
 namespace {
 
 struct Compiler {
     CompiledSlot* out;
+    bool live;
 };
 
 void compileStart(void* userData, const char* name, const char** /*atts*/) {
     auto* c = static_cast<Compiler*>(userData);
-    int token = ozTokenOfName(name);
+    int token = ozTokenOfName(name, c->live);
     // Only placeholders act; the wrapping "begin", containers, slot tags and
     // unknown names do nothing when a slot is used.
     if (ozTokenInfo(token).role == TokenRole::Placeholder) c->out->ops.push_back({token, {}});
@@ -312,9 +211,9 @@ void compileText(void* userData, const char* s, int len) {
 
 }  // namespace
 
-std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length) {
+std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live) {
     auto cs = std::make_shared<CompiledSlot>();
-    Compiler c{cs.get()};
+    Compiler c{cs.get(), live};
     oz::XmlParser parser;
     XML_SetUserData(parser.get(), &c);
     XML_SetElementHandler(parser.get(), compileStart, compileEnd);
@@ -337,8 +236,8 @@ template <class Next>
 int parseBlocks(StateData* sd, Next next) {
     oz::XmlParser parser;
     XML_SetUserData(parser.get(), sd);
-    XML_SetElementHandler(parser.get(), startElement, endElement);
-    XML_SetCharacterDataHandler(parser.get(), charData);
+    XML_SetElementHandler(parser.get(), oz::config::startElement, oz::config::endElement);
+    XML_SetCharacterDataHandler(parser.get(), oz::config::charData);
     sd->parser = parser.get();
     sd->ignored.clear();
     char buf[kConfigBlock];
@@ -356,12 +255,12 @@ int parseBlocks(StateData* sd, Next next) {
     sd->parser = nullptr;
     sd->ignored.clear();
     closeSlot(sd);
-    // Every slot is parsed now, while the tag tree is there; expansions
+    // Every slot is parsed now, while the vocabulary is live; expansions
     // then replay the parsed form.
     if (result == 0)
         for (const auto& t : sd->templates)
             for (const SlotText& s : t.slots)
-                if (s.present) s.compiled();
+                if (s.present && !s.parsed) s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
     return result;
 }
 

@@ -350,17 +350,14 @@ struct TokenInfo {
 // Role of a token number; out-of-range numbers have no role.
 const TokenInfo& ozTokenInfo(int token);
 
-// The tag tree: a ternary search tree over the vocabulary, built by
-// tokenTreeInit and freed by tokenTreeFreeAll. Outside that span every
-// lookup answers 0.
-void tokenTreeInit();
-void tokenTreeRecursiveInsert(int a, int b);
-void tokenTreeInsert(int index);
-void tokenTreeFreeAll();
-// The s_Tokens row of a name, ASCII case ignored; 0 for anything else.
-int s_mapNameToToken(const char* name);
+// The s_Tokens row of a name, ASCII case ignored; 0 for anything else. The
+// vocabulary is a constant table sorted when the program is built; a
+// conversion makes it live with tokenTreeInit and ends that with
+// tokenTreeFreeAll (model/tokentree.h), and `live` says whether the caller's
+// conversion is inside that span: outside it every lookup answers 0.
+int s_mapNameToToken(const char* name, bool live = true);
 // The token number of a name (the row's token).
-inline int ozTokenOfName(const char* name) { return s_Tokens[s_mapNameToToken(name)].token; }
+inline int ozTokenOfName(const char* name, bool live = true) { return s_Tokens[s_mapNameToToken(name, live)].token; }
 
 namespace oz {
 
@@ -406,7 +403,7 @@ struct CompiledSlot {
 };
 
 // Parses slot text once (a fresh parser each time it is called).
-std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length);
+std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live = true);
 
 struct SlotText {
     bool present = false;  // false: the configuration did not fill this slot
@@ -438,6 +435,9 @@ struct StateData {
     // its end tag is ignored too.
     XML_Parser parser = nullptr;
     std::vector<bool> ignored;
+    // The conversion's vocabulary span (see s_mapNameToToken); null for a
+    // configuration loaded on its own.
+    const bool* tokenTreeLive = nullptr;
 
     // The slot text of template `token`, slot `k`, or nullptr when missing.
     const SlotText* slot(int token, int k) const;
@@ -452,9 +452,12 @@ void ozListStateData(const StateData* sd);
 // Parses a configuration held in memory, as ozParseConfig does a file.
 int ozParseConfigText(StateData* sd, const char* text, size_t length);
 
+// The loader's expat handlers; userData is the StateData being loaded.
+namespace oz::config {
 void startElement(void* userData, const char* name, const char** atts);
 void endElement(void* userData, const char* name);
 void charData(void* userData, const char* s, int len);
+}  // namespace oz::config
 
 // Opens the configuration file `name` ("ozHtml.xml" when null), falling back
 // to the installed copy.

@@ -1,6 +1,5 @@
 #include "engine/pictures.h"
 
-#include "engine/cli.h"
 #include "engine/expand.h"
 #include "engine/text.h"
 #include "engine/twips.h"
@@ -12,36 +11,35 @@
 
 namespace {
 
-void write(const std::string& markup) { oz::outputBytes(markup.data(), markup.size()); }
+void write(ExpandData* ed, const std::string& markup) { ed->out.bytes(markup.data(), markup.size()); }
 
 // Writes the picture's file and its reference, or the placeholder when
 // there is no picture or no file could be written.
 void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const Blip& blip, int16_t dx, int16_t dy) {
-    const char* config = oz::config.c_str();
+    const char* config = ed->configName.c_str();
     std::string name;
-    if (found && ed) {
+    if (found) {
         ed->pictures.latexNames = ozIsLaTeXConfig(config);
         name = ozHtmlGraphic(ps, blip, ed->pictures);
     }
     if (name.empty()) {
-        write(ozStrangeNoGraphicData(config, kind));
+        write(ed, ozStrangeNoGraphicData(config, kind));
         return;
     }
-    int width = static_cast<int>(ozTwipsToHPixels(dx));
-    int height = static_cast<int>(ozTwipsToVPixels(dy));
-    write(ozPrintGraphics(config, kind, width, height, name));
+    int width = static_cast<int>(ozTwipsToHPixels(ed->resolution, dx));
+    int height = static_cast<int>(ozTwipsToVPixels(ed->resolution, dy));
+    write(ed, ozPrintGraphics(config, kind, width, height, name));
 }
 
 }  // namespace
 
 namespace oz {
 
-void outputInlinePicture(ozParseState* ps, const CHP* chp, int version) {
-    auto* ed = static_cast<ExpandData*>(ps->handlerData);
+void outputInlinePicture(ozParseState* ps, ExpandData* ed, const CHP* chp, int version) {
     ozStream* data = ps->dataStream;
     int32_t fc = chp->fcPic_fcObj_lTagObj;
     if (!data || fc < 0 || static_cast<uint64_t>(fc) >= ozStream_size(data)) {
-        write(ozStrangeNoGraphicData(config.c_str(), 1));
+        write(ed, ozStrangeNoGraphicData(ed->configName.c_str(), 1));
         return;
     }
     // Before Word 97 the data stream is the main stream the walk reads.
@@ -57,23 +55,22 @@ void outputInlinePicture(ozParseState* ps, const CHP* chp, int version) {
     outputPicture(ps, ed, 1, found != 0, blip, picf.dxaGoal, picf.dyaGoal);
 }
 
-void outputDrawnObject(ozParseState* ps, int version) {
-    auto* ed = static_cast<ExpandData*>(ps->handlerData);
+void outputDrawnObject(ozParseState* ps, ExpandData* ed, int version) {
     if (version != FORMAT_WORD8) {
         ozError(("pre word8 0x08 graphic, unsupported at the moment\n"));
-        FDOA* fdoa = ps->nooffdoa ? ozGetFDOAFromCP(ps->currentCp, ps->fdoas, ps->fdoaCps, ps->nooffdoa) : nullptr;
-        if (ed) ed->record = fdoa ? ExpandRecord(fdoa) : ExpandRecord();
+        FDOA* fdoa = ps->fdoas.empty() ? nullptr : ozGetFDOAFromCP(ps->currentCp, ps->fdoas);
+        ed->record = fdoa ? ExpandRecord(fdoa) : ExpandRecord();
         return;
     }
-    if (ps->nooffspa == 0) {
+    if (ps->fspas.empty()) {
         ozError(("nooffspa was <=0!  Ignoring.\n"));
         return;
     }
-    FSPA* fspa = ozGetFSPAFromCP(ps->currentCp, ps->fspas, ps->fspaCps, ps->nooffspa);
-    if (ed) ed->record = fspa ? ExpandRecord(fspa) : ExpandRecord();
+    FSPA* fspa = ozGetFSPAFromCP(ps->currentCp, ps->fspas);
+    ed->record = fspa ? ExpandRecord(fspa) : ExpandRecord();
     if (!fspa) return;
     Blip blip;
-    int found = ed ? oz0x08(&blip, fspa->spid, ed->pictures.drawing(ps), ps->mainStream) : 0;
+    int found = oz0x08(&blip, fspa->spid, ed->pictures.drawing(ps), ps->mainStream);
     // The anchor's sides, as the 16-bit twips the conversion takes.
     auto dx = static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
     auto dy = static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));

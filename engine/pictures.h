@@ -5,7 +5,11 @@
 
 #include "model/oz.h"
 
+struct ExpandData;
+
 namespace oz {
-void outputInlinePicture(ozParseState* ps, const CHP* chp, int version);
-void outputDrawnObject(ozParseState* ps, int version);
+// The markup goes to the run's output; the files and their numbers are the
+// run's picture state, both in `ed`.
+void outputInlinePicture(ozParseState* ps, ExpandData* ed, const CHP* chp, int version);
+void outputDrawnObject(ozParseState* ps, ExpandData* ed, int version);
 }  // namespace oz

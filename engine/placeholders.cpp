@@ -50,9 +50,9 @@ void writeDocumentText(ExpandData* ed, const std::u16string& text) {
     ozFlushOutput(ed);
     for (char16_t u : text) {
         if (u == 0) break;
-        ozOutputFromUnicode(static_cast<uint16_t>(u), ed->charset.c_str());
+        ozOutputFromUnicode(ed->out, static_cast<uint16_t>(u), ed->charset.c_str());
     }
-    oz::flushCharOutput();
+    ed->out.flushChar();
 }
 
 void appendDate(ExpandData* ed, const DTTM& d) {
@@ -374,13 +374,13 @@ bool picturePlaceholder(ExpandData* ed, int token) {
         case TT_PIXPICWIDTH: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
-            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToHPixels(twips) + 0.5));
+            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToHPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_PIXPICHEIGHT: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
-            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToVPixels(twips) + 0.5));
+            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToVPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_HTMLALIGNGUESS:

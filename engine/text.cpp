@@ -12,38 +12,16 @@
 
 namespace {
 
-FILE* g_sink = nullptr;
-int g_textVersion = 0;
-// A high surrogate waiting for its low half, and the charset it was meant for.
-uint16_t g_pendingHigh = 0;
-std::string g_pendingCharset;
-// Code pages and output charsets already reported as missing: one report each.
-std::vector<std::string> g_reported;
-
-FILE* sink() { return g_sink ? g_sink : stdout; }
-
-void rawWrite(const void* data, size_t n) {
-    if (n) std::fwrite(data, 1, n, sink());
-}
-
-bool firstReport(const char* name) {
-    std::string key = name ? name : "";
-    for (const auto& r : g_reported)
-        if (r == key) return false;
-    g_reported.push_back(key);
-    return true;
-}
-
 // One Unicode code point: the entity converter first, then the charset.
-void writeCodePoint(uint32_t cp, const char* charset) {
-    if (ozConvertUnicodeToEntity && ozConvertUnicodeToEntity(cp)) return;
+void writeCodePoint(oz::Output& out, uint32_t cp, const char* charset) {
+    if (out.entity && out.entity(out, cp)) return;
 
     oz::iconv_t cd = oz::iconv_open(charset, "UCS-2");
     if (cd == oz::kNoConverter) {
         // The command line refuses unknown charsets, so this is a name that
         // came from elsewhere; say so once rather than per character.
-        if (firstReport(charset)) ozError(("iconv_open fail: %d, cannot convert %s to %s\n", errno, "UCS-2", charset ? charset : ""));
-        rawWrite("?", 1);
+        if (out.firstReport(charset)) ozError(("iconv_open fail: %d, cannot convert %s to %s\n", errno, "UCS-2", charset ? charset : ""));
+        out.raw("?", 1);
         return;
     }
     uint8_t in[4];
@@ -61,12 +39,12 @@ void writeCodePoint(uint32_t cp, const char* charset) {
         in[0] = static_cast<uint8_t>(cp >> 8);
         in[1] = static_cast<uint8_t>(cp & 0xFF);
     }
-    uint8_t out[8];
+    uint8_t buf[8];
     const uint8_t* ip = in;
-    uint8_t* op = out;
-    size_t outLeft = sizeof out;
+    uint8_t* op = buf;
+    size_t outLeft = sizeof buf;
     oz::iconv(cd, &ip, &inLen, &op, &outLeft);
-    rawWrite(out, sizeof out - outLeft);
+    out.raw(buf, sizeof buf - outLeft);
     oz::iconv_close(cd);
 }
 
@@ -93,74 +71,77 @@ const char* ozLIDToCodePageConverter(uint16_t lid) {
     return "CP1252";
 }
 
-uint16_t ozHandleCodePage(uint16_t ch, uint16_t lid) {
+uint16_t ozHandleCodePage(oz::Output& out, uint16_t ch, uint16_t lid) {
     uint8_t b = static_cast<uint8_t>(ch & 0xFF);
-    const char* cp = g_textVersion == 7 ? "CP1252" : ozLIDToCodePageConverter(lid);
+    const char* cp = out.textVersion == 7 ? "CP1252" : ozLIDToCodePageConverter(lid);
     oz::iconv_t cd = oz::iconv_open("UCS-2", cp);
     if (cd == oz::kNoConverter) {
         // The multi-byte East Asian code pages: ASCII is still ASCII there.
-        if (firstReport(cp)) ozError(("iconv_open fail: %d, cannot convert %s to unicode\n", errno, cp));
+        if (out.firstReport(cp)) ozError(("iconv_open fail: %d, cannot convert %s to unicode\n", errno, cp));
         return b < 0x80 ? b : '?';
     }
     const uint8_t* ip = &b;
     size_t inLeft = 1;
-    uint8_t out[2] = {0, 0};
-    uint8_t* op = out;
-    size_t outLeft = sizeof out;
+    uint8_t unit[2] = {0, 0};
+    uint8_t* op = unit;
+    size_t outLeft = sizeof unit;
     oz::iconv(cd, &ip, &inLeft, &op, &outLeft);
     oz::iconv_close(cd);
-    return static_cast<uint16_t>((out[0] << 8) | out[1]);
+    return static_cast<uint16_t>((unit[0] << 8) | unit[1]);
 }
 
-void ozOutputHtmlChar(uint16_t ch, uint8_t chartype, const char* charset, uint16_t lid) {
-    if (chartype) ch = ozHandleCodePage(ch, lid);
-    ozOutputFromUnicode(ch, charset);
+void ozOutputHtmlChar(oz::Output& out, uint16_t ch, uint8_t chartype, const char* charset, uint16_t lid) {
+    if (chartype) ch = ozHandleCodePage(out, ch, lid);
+    ozOutputFromUnicode(out, ch, charset);
 }
 
-void ozOutputFromUnicode(uint16_t ch, const char* charset) {
+void ozOutputFromUnicode(oz::Output& out, uint16_t ch, const char* charset) {
     if (ch >= 0xD800 && ch <= 0xDBFF) {
-        oz::flushCharOutput();
-        g_pendingHigh = ch;
-        g_pendingCharset = charset ? charset : "";
+        out.flushChar();
+        out.pendingHigh = ch;
+        out.pendingCharset = charset ? charset : "";
         return;
     }
     if (ch >= 0xDC00 && ch <= 0xDFFF) {
-        if (g_pendingHigh) {
-            uint32_t cp = 0x10000 + ((static_cast<uint32_t>(g_pendingHigh) - 0xD800) << 10) + (ch - 0xDC00u);
-            g_pendingHigh = 0;
-            writeCodePoint(cp, charset);
+        if (out.pendingHigh) {
+            uint32_t cp = 0x10000 + ((static_cast<uint32_t>(out.pendingHigh) - 0xD800) << 10) + (ch - 0xDC00u);
+            out.pendingHigh = 0;
+            writeCodePoint(out, cp, charset);
         } else {
-            writeCodePoint(0xFFFD, charset);
+            writeCodePoint(out, 0xFFFD, charset);
         }
         return;
     }
-    oz::flushCharOutput();
-    writeCodePoint(ch, charset);
+    out.flushChar();
+    writeCodePoint(out, ch, charset);
 }
 
 namespace oz {
 
-void setOutputSink(FILE* f) { g_sink = f; }
-FILE* outputSink() { return sink(); }
+bool Output::firstReport(const char* name) {
+    std::string key = name ? name : "";
+    for (const auto& r : reported_)
+        if (r == key) return false;
+    reported_.push_back(key);
+    return true;
+}
 
-void flushCharOutput() {
-    if (!g_pendingHigh) return;
-    g_pendingHigh = 0;
+void Output::flushChar() {
+    if (!pendingHigh) return;
+    pendingHigh = 0;
     std::string cs;
-    cs.swap(g_pendingCharset);
-    writeCodePoint(0xFFFD, cs.c_str());
+    cs.swap(pendingCharset);
+    writeCodePoint(*this, 0xFFFD, cs.c_str());
 }
 
-void outputBytes(const void* data, size_t n) {
-    flushCharOutput();
-    rawWrite(data, n);
+void Output::bytes(const void* data, size_t n) {
+    flushChar();
+    raw(data, n);
 }
 
-void outputString(const char* s) {
-    if (s) outputBytes(s, std::strlen(s));
+void Output::string(const char* s) {
+    if (s) bytes(s, std::strlen(s));
 }
-
-void setTextVersion(int version) { g_textVersion = version; }
 
 bool isKnownOutputCharset(const char* name) { return oz::iconv_open(name, "UCS-2") != kNoConverter; }
 

@@ -4,45 +4,75 @@
 // converter and, when that leaves it, written in the output character set.
 //
 // Everything the converted document consists of (templates, markup and
-// characters) should be written through oz::outputBytes so that it lands in
-// order in one sink, standard output unless a test redirects it.
+// characters) is written through the run's oz::Output so that it lands in
+// order in one sink, standard output unless a caller redirects it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+namespace oz {
+class Output;
+}
+
+// Takes one Unicode code point: nonzero when it wrote the character's markup
+// (or deliberately nothing), 0 when the charset should write it.
+using EntityConverter = int (*)(oz::Output& out, uint32_t ch);
 
 // Writes one character; chartype nonzero = a byte of 8-bit text in the code
 // page of lid.
-void ozOutputHtmlChar(uint16_t ch, uint8_t chartype, const char* charset, uint16_t lid);
+void ozOutputHtmlChar(oz::Output& out, uint16_t ch, uint8_t chartype, const char* charset, uint16_t lid);
 // The Unicode value of the byte ch (its low 8 bits) of 8-bit text in language
 // lid. Word 97 and later store such text as CP1252 whatever the language
-// (see oz::setTextVersion). Without a converter for the code page, ASCII
+// (see Output::textVersion). Without a converter for the code page, ASCII
 // bytes pass unchanged and other bytes give '?'.
-uint16_t ozHandleCodePage(uint16_t ch, uint16_t lid);
+uint16_t ozHandleCodePage(oz::Output& out, uint16_t ch, uint16_t lid);
 // The Windows code page of a language id ("CP1252" for unlisted ids).
 const char* ozLIDToCodePageConverter(uint16_t lid);
 // Writes one UTF-16 unit in the charset; a surrogate pair given as two calls
 // is written as one character.
-void ozOutputFromUnicode(uint16_t ch, const char* charset);
+void ozOutputFromUnicode(oz::Output& out, uint16_t ch, const char* charset);
 
 namespace oz {
 
-// Where the converted document goes; nullptr restores standard output.
-void setOutputSink(FILE* f);
-FILE* outputSink();
-// The one writer of the converted document.
-void outputBytes(const void* data, size_t n);
-void outputString(const char* s);
-// Ends a character that is still open (a high surrogate waiting for its low
-// half), writing U+FFFD for it. outputBytes does this itself; call it at the
-// document end.
-void flushCharOutput();
+// The one writer of a converted document, and the state its character
+// output keeps from one character to the next.
+class Output {
+public:
+    // Where the converted document goes; nullptr means standard output.
+    void setSink(FILE* f) { sink_ = f; }
+    FILE* sink() const { return sink_ ? sink_ : stdout; }
+    void bytes(const void* data, size_t n);
+    void string(const char* s);
+    // Ends a character that is still open (a high surrogate waiting for its
+    // low half), writing U+FFFD for it. bytes() does this itself; call it at
+    // the document end.
+    void flushChar();
+    // Raw write, bypassing the pending-character rule.
+    void raw(const void* data, size_t n) {
+        if (n) std::fwrite(data, 1, n, sink());
+    }
+    // True the first time a name is met: a missing converter is reported once.
+    bool firstReport(const char* name);
 
-// The version code of the document being converted (7 = Word 97 and later,
-// whose 8-bit text is CP1252). Any other value, and 0 before it is set,
-// decodes 8-bit text by its language id as Word 2, 6 and 95 store it.
-void setTextVersion(int version);
+    // The version code of the document being converted (7 = Word 97 and
+    // later, whose 8-bit text is CP1252). Any other value, and 0 before it is
+    // set, decodes 8-bit text by its language id as Word 2, 6 and 95 store it.
+    int textVersion = 0;
+    // The run's entity converter; none until the first document event
+    // installs one.
+    EntityConverter entity = nullptr;
+    // A high surrogate waiting for its low half, and the charset it was meant for.
+    uint16_t pendingHigh = 0;
+    std::string pendingCharset;
+
+private:
+    FILE* sink_ = nullptr;
+    std::vector<std::string> reported_;
+};
 
 // True when the name (ignoring case) is an output charset the program writes.
 bool isKnownOutputCharset(const char* name);

@@ -2,7 +2,11 @@
 // of every token.
 #include "engine/ozConfig.h"
 
-const TokenEntry s_Tokens[kTokenCount] = {
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+constexpr TokenEntry s_Tokens[kTokenCount] = {
     {"*", TT_UNKNOWN},
     {"document", TT_DOCUMENT},
     {"begin", TT_BEGIN},
@@ -612,4 +616,46 @@ const TokenInfo kNoInfo{};
 const TokenInfo& ozTokenInfo(int token) {
     if (token < 0 || token >= kTokenCount) return kNoInfo;
     return kInfo[token];
+}
+
+namespace {
+
+constexpr unsigned char fold(char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+}
+
+// Orders two names as their ASCII-uppercased bytes.
+constexpr int compareFolded(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = fold(*a), y = fold(*b);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
+
+// The rows of the vocabulary (row 0 aside) sorted by their folded names:
+// a lookup is a binary search over a table made when the program is built.
+constexpr auto kSortedRows = [] {
+    std::array<int16_t, kTokenCount - 1> rows{};
+    for (int i = 1; i < kTokenCount; ++i) rows[static_cast<size_t>(i - 1)] = static_cast<int16_t>(i);
+    std::sort(rows.begin(), rows.end(),
+              [](int16_t a, int16_t b) { return compareFolded(s_Tokens[a].name, s_Tokens[b].name) < 0; });
+    return rows;
+}();
+
+constexpr bool namesAreDistinct() {
+    for (size_t i = 1; i < kSortedRows.size(); ++i)
+        if (compareFolded(s_Tokens[kSortedRows[i - 1]].name, s_Tokens[kSortedRows[i]].name) == 0) return false;
+    return true;
+}
+static_assert(namesAreDistinct(), "two tags of the vocabulary differ only in case");
+
+}  // namespace
+
+int s_mapNameToToken(const char* name, bool live) {
+    if (!name || !live) return 0;
+    auto at = std::lower_bound(kSortedRows.begin(), kSortedRows.end(), name,
+                               [](int16_t row, const char* n) { return compareFolded(s_Tokens[row].name, n) < 0; });
+    if (at == kSortedRows.end() || compareFolded(s_Tokens[*at].name, name) != 0) return 0;
+    return *at;
 }

@@ -4,12 +4,17 @@
 
 #include <cstdint>
 
-// Pixels per inch, horizontally and vertically; 75 unless changed.
-extern int16_t pperhi;
-extern int16_t ppervi;
+namespace oz {
+// Pixels per inch, horizontally and vertically: 75 for a whole run unless
+// changed.
+struct Resolution {
+    int16_t pperhi = 75;
+    int16_t ppervi = 75;
+};
+}  // namespace oz
 
-double ozTwipsToHPixels(int16_t twips);
-double ozTwipsToVPixels(int16_t twips);
+double ozTwipsToHPixels(const oz::Resolution& res, int16_t twips);
+double ozTwipsToVPixels(const oz::Resolution& res, int16_t twips);
 double ozTwipsToMM(int16_t twips);
 double ozPointsToMM(int16_t points);
-void ozSetPixelsPerInch(int16_t horizontal, int16_t vertical);
+void ozSetPixelsPerInch(oz::Resolution& res, int16_t horizontal, int16_t vertical);

@@ -18,15 +18,6 @@ void fromStream(Rec& r, ozStream* s, size_t size, Reader read) {
     read(r, cur);
 }
 
-template <class Rec, class Reader>
-int readTable(std::vector<Rec>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-              ozStream* s, size_t size, Reader read, const char* what) {
-    uint32_t n = 0;
-    int r = oz::readPLCF(s, fc, lcb, size, recs, cps, n, read, what);
-    if (count) *count = n;
-    return r;
-}
-
 }  // namespace
 
 void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur) {
@@ -103,41 +94,35 @@ void ozGetFTXBXS(FTXBXS& f, ozStream* s) {
     ozListFTXBXS(f);
 }
 
-int ozGetATRD_PLCF(std::vector<ATRD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s) {
-    return readTable(recs, cps, count, fc, lcb, s, cbATRD, ozGetATRD_internal, "annotation references");
+int ozGetATRD_PLCF(oz::Plcf<ATRD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return oz::readPLCF(s, fc, lcb, cbATRD, table, ozGetATRD_internal, "annotation references");
 }
 
-int ozGetBKF_PLCF(std::vector<BKF>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
-    return readTable(recs, cps, count, fc, lcb, s, cbBKF, ozGetBKF_internal, "annotation bookmark starts");
+int ozGetBKF_PLCF(oz::Plcf<BKF>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return oz::readPLCF(s, fc, lcb, cbBKF, table, ozGetBKF_internal, "annotation bookmark starts");
 }
 
-int ozGetBKL_PLCF(std::vector<BKL>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
+int ozGetBKL_PLCF(oz::Plcf<BKL>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
     // Word (6, 95 and 97 alike) writes bookmark-end tables as positions only:
     // n bookmarks take 4(n+1) bytes. Counting 2-byte records there would
     // drop the ends of every bookmark past two thirds of the table.
-    return readTable(recs, cps, count, fc, lcb, s, 0, ozGetBKL_internal, "annotation bookmark ends");
+    return oz::readPLCF(s, fc, lcb, 0, table, ozGetBKL_internal, "annotation bookmark ends");
 }
 
-int ozGetSED_PLCF(std::vector<SED>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
-    return readTable(recs, cps, count, fc, lcb, s, cbSED, ozGetSED_internal, "section descriptors");
+int ozGetSED_PLCF(oz::Plcf<SED>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return oz::readPLCF(s, fc, lcb, cbSED, table, ozGetSED_internal, "section descriptors");
 }
 
-int ozGetBKD_PLCF(std::vector<BKD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
-    int r = readTable(recs, cps, count, fc, lcb, s, cbBKD, ozGetBKD_internal, "text-box break descriptors");
-    for (uint32_t cp : cps) ozError(("bkd cp is %d\n", static_cast<int>(cp)));
-    for (const BKD& b : recs) ozError(("bkd id is %x\n", static_cast<unsigned>(static_cast<int>(b.ipgd))));
+int ozGetBKD_PLCF(oz::Plcf<BKD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    int r = oz::readPLCF(s, fc, lcb, cbBKD, table, ozGetBKD_internal, "text-box break descriptors");
+    for (uint32_t cp : table.cps) ozError(("bkd cp is %d\n", static_cast<int>(cp)));
+    for (const BKD& b : table.recs) ozError(("bkd id is %x\n", static_cast<unsigned>(static_cast<int>(b.ipgd))));
     return r;
 }
 
-int ozGetFTXBXS_PLCF(std::vector<FTXBXS>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                     uint32_t lcb, ozStream* s) {
-    int r = readTable(recs, cps, count, fc, lcb, s, cbFTXBXS, ozGetFTXBXS_internal, "text-box story descriptors");
-    for (const FTXBXS& f : recs) ozListFTXBXS(f);
+int ozGetFTXBXS_PLCF(oz::Plcf<FTXBXS>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    int r = oz::readPLCF(s, fc, lcb, cbFTXBXS, table, ozGetFTXBXS_internal, "text-box story descriptors");
+    for (const FTXBXS& f : table.recs) ozListFTXBXS(f);
     return r;
 }
 
@@ -145,10 +130,9 @@ namespace {
 
 // The bookmark string whose tag is `tag`, or -1. Strings whose extra data
 // cannot hold a tag never match.
-long findBookmarkString(const STTBF* atnbkmk, int32_t tag) {
-    if (!atnbkmk) return -1;
-    for (size_t j = 0; j < atnbkmk->extraData.size(); ++j) {
-        const auto& extra = atnbkmk->extraData[j];
+long findBookmarkString(const STTBF& names, int32_t tag) {
+    for (size_t j = 0; j < names.extraData.size(); ++j) {
+        const auto& extra = names.extraData[j];
         if (extra.size() < 6) continue;
         oz::ByteCursor cur(extra);
         cur.skip(2);
@@ -159,15 +143,13 @@ long findBookmarkString(const STTBF* atnbkmk, int32_t tag) {
 
 }  // namespace
 
-ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, std::vector<ATRD>& atrds,
-                         const std::vector<uint32_t>& atrdCps, uint32_t atrdCount, const STTBF* atnbkmk,
-                         const std::vector<BKF>& bkfs, const std::vector<uint32_t>& bkfCps, uint32_t bkfCount,
-                         const std::vector<BKL>& bkls, const std::vector<uint32_t>& bklCps, uint32_t bklCount) {
-    // Counts and arrays come from the same reader, but the walk may hand in
-    // tables it cleared; never index past what is there.
-    size_t nAtrd = std::min<size_t>({atrdCount, atrds.size(), atrdCps.size()});
-    size_t nBkf = std::min<size_t>({bkfCount, bkfs.size(), bkfCps.size()});
-    size_t nBkl = std::min<size_t>({bklCount, bkls.size(), bklCps.size()});
+ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, oz::CommentTables& tables) {
+    const std::vector<uint32_t>& atrdCps = tables.atrds.cps;
+    const std::vector<uint32_t>& bkfCps = tables.starts.cps;
+    const std::vector<uint32_t>& bklCps = tables.ends.cps;
+    size_t nAtrd = tables.atrds.size();
+    size_t nBkf = tables.starts.size();
+    size_t nBkl = tables.ends.size();
 
     size_t i = next ? *next : 0;
     // Positions this close to the top of the CP range lie past any text and
@@ -180,14 +162,14 @@ ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32
     }
     if (next) *next = static_cast<uint32_t>(i + 1);
 
-    ATRD& a = atrds[i];
+    ATRD& a = tables.atrds.recs[i];
     uint32_t ref = atrdCps[i];
     uint32_t first = ref;
     uint32_t lim = ref + 1;
     if (a.lTagBkmk != -1) {
-        long j = findBookmarkString(atnbkmk, a.lTagBkmk);
+        long j = findBookmarkString(tables.bookmarkNames, a.lTagBkmk);
         if (j >= 0 && static_cast<size_t>(j) < nBkf) {
-            int16_t ibkl = bkfs[j].ibkl;
+            int16_t ibkl = tables.starts.recs[j].ibkl;
             if (ibkl >= 0 && static_cast<size_t>(ibkl) < nBkl && bklCps[ibkl] > bkfCps[j]) {
                 first = bkfCps[j];
                 lim = bklCps[ibkl];

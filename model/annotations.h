@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "model/plcf.h"
+#include "model/sttbf.h"
 #include "storage/bytecursor.h"
 #include "storage/support.h"
-
-struct STTBF;
 
 // One annotation reference (30 bytes in the file).
 struct ATRD {
@@ -99,23 +99,29 @@ void ozListFTXBXS(const FTXBXS& f);
 
 // The tables at (fc, lcb) of the table stream, read by the checked PLCF rule
 // (model/plcf.h): a table outside its stream is empty with one warning.
-// `count` receives the number of records; `cps` holds count + 1 positions.
 // 0 always (nothing here can fail short of memory).
-int ozGetATRD_PLCF(std::vector<ATRD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s);
-int ozGetBKF_PLCF(std::vector<BKF>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
-// Positions only: count = (lcb - 4) / 4 (see BKL).
-int ozGetBKL_PLCF(std::vector<BKL>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
-int ozGetSED_PLCF(std::vector<SED>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
+int ozGetATRD_PLCF(oz::Plcf<ATRD>& table, uint32_t fc, uint32_t lcb, ozStream* s);
+int ozGetBKF_PLCF(oz::Plcf<BKF>& table, uint32_t fc, uint32_t lcb, ozStream* s);
+// Positions only: (lcb - 4) / 4 entries (see BKL).
+int ozGetBKL_PLCF(oz::Plcf<BKL>& table, uint32_t fc, uint32_t lcb, ozStream* s);
+int ozGetSED_PLCF(oz::Plcf<SED>& table, uint32_t fc, uint32_t lcb, ozStream* s);
 // Also prints "bkd cp is %d" per position and "bkd id is %x" per record.
-int ozGetBKD_PLCF(std::vector<BKD>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
+int ozGetBKD_PLCF(oz::Plcf<BKD>& table, uint32_t fc, uint32_t lcb, ozStream* s);
 // Also lists every record (ozListFTXBXS).
-int ozGetFTXBXS_PLCF(std::vector<FTXBXS>& recs, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                     uint32_t lcb, ozStream* s);
+int ozGetFTXBXS_PLCF(oz::Plcf<FTXBXS>& table, uint32_t fc, uint32_t lcb, ozStream* s);
+
+namespace oz {
+
+// What the comment lookup consults: the annotation references, the
+// annotation bookmark names and the bookmarks' starts and ends.
+struct CommentTables {
+    Plcf<ATRD> atrds;
+    STTBF bookmarkNames;
+    Plcf<BKF> starts;
+    Plcf<BKL> ends;
+};
+
+}  // namespace oz
 
 // The "no further annotation" value of a comment end.
 constexpr uint32_t cpNoMoreComments = 0xFFFFFFFE;
@@ -126,8 +132,8 @@ constexpr uint32_t cpNoMoreComments = 0xFFFFFFFE;
 // are never skipped.
 //
 // The range is [BKF j's CP, CP of the BKL that BKF j names) when the
-// annotation's lTagBkmk is the tag of string j of `atnbkmk` (bytes 2 to 5 of
-// its extra data); otherwise, and whenever that bookmark cannot be used
+// annotation's lTagBkmk is the tag of string j of the bookmark names (bytes 2
+// to 5 of its extra data); otherwise, and whenever that bookmark cannot be used
 // (index outside the BKF or BKL table, extra data under 6 bytes, an end not
 // after the start), the one character at the reference CP.
 //
@@ -138,10 +144,7 @@ constexpr uint32_t cpNoMoreComments = 0xFFFFFFFE;
 // handed out therefore has cpFirst >= cp and cpLim > cpFirst.
 //
 // No annotation left: *cpLim := cpNoMoreComments, *cpFirst unchanged, result null.
-ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, std::vector<ATRD>& atrds,
-                         const std::vector<uint32_t>& atrdCps, uint32_t atrdCount, const STTBF* atnbkmk,
-                         const std::vector<BKF>& bkfs, const std::vector<uint32_t>& bkfCps, uint32_t bkfCount,
-                         const std::vector<BKL>& bkls, const std::vector<uint32_t>& bklCps, uint32_t bklCount);
+ATRD* ozGetCommentBounds(uint32_t* cpFirst, uint32_t* cpLim, uint32_t cp, uint32_t* next, oz::CommentTables& tables);
 
 namespace oz {
 // The author's initials: at most the 9 units the record holds, however many

@@ -9,47 +9,25 @@ namespace {
 
 constexpr uint32_t kNoFC = 0xFFFFFFFFu;
 
-// Each stepping message is printed once per process.
-bool paraSteppingReported = false;
-bool charSteppingReported = false;
-
-// Where the last stepping from a bin-table page ended, per kind of page.
-// Every page stepped over ended at or before the FC asked for, so it ends
-// before any larger FC too: a later search from the same page for a larger
-// FC goes on from where the last one stopped. The walk asks for ascending
-// FCs, so stepping reads each page of the stream at most once per walk
-// instead of once per paragraph or run.
-struct SteppingMemo {
-    const ozStream* stream = nullptr;
-    const uint32_t* table = nullptr;  // the bin table's FCs it was made for
-    uint64_t fromPn = 0;              // the page the bin table gave
-    uint32_t fc = 0;                  // the FC asked for
-    uint64_t atPn = 0;                // the page the stepping stopped at
-    bool found = false;               // false: stepping ran off the stream
-    bool valid = false;
-};
-SteppingMemo paraMemo;
-SteppingMemo charMemo;
-
 // Reads the page of the entry for fc, then steps to the following pages
 // while the page ends at or before fc. Stepping stops at the end of the
 // stream: no page there can hold fc. Returns false when no page does.
 template <class Page, class Read>
-bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-              ozStream* s, bool& reported, SteppingMemo& memo, const char* what, Read read) {
+bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, bool& reported, oz::SteppingMemo& memo,
+              const char* what, Read read) {
     BTE bte;
-    if (ozGetBTE_FromFC(&bte, fc, btes, fcs, count) != 0) {
+    if (ozGetBTE_FromFC(&bte, fc, bins) != 0) {
         ozError(("BTE not found !\n"));
         return false;
     }
     uint32_t saved = s ? ozStream_tell(s) : 0;
     uint64_t size = s ? ozStream_size(s) : 0;
     uint64_t pn = bte.pn;
-    bool resume = memo.valid && memo.stream == s && memo.table == fcs.data() && memo.fromPn == pn && memo.fc <= fc;
+    bool resume = memo.valid && memo.stream == s && memo.table == bins.cps.data() && memo.fromPn == pn && memo.fc <= fc;
     if (resume && !memo.found) return false;
     if (resume) pn = memo.atPn;
     read(fkp, static_cast<uint32_t>(pn));
-    uint32_t tableEnd = ozNormFC(fcs[std::min<size_t>(count, fcs.size() - 1)], nullptr);
+    uint32_t tableEnd = ozNormFC(bins.cps[bins.size()], nullptr);
     bool found = true;
     for (;;) {
         uint32_t last = ozNormFC(fkp->rgfc.empty() ? 0 : fkp->rgfc[fkp->crun], nullptr);
@@ -68,16 +46,16 @@ bool findPage(Page* fkp, uint32_t fc, const std::vector<BTE>& btes, const std::v
         }
         read(fkp, static_cast<uint32_t>(pn));
     }
-    memo = SteppingMemo{s, fcs.data(), bte.pn, fc, pn, found, true};
+    memo = oz::SteppingMemo{s, bins.cps.data(), bte.pn, fc, pn, found, true};
     if (s) ozStream_goto(s, saved);
     return found;
 }
 
 }  // namespace
 
-void ozResetPageStepping() {
-    paraMemo = SteppingMemo{};
-    charMemo = SteppingMemo{};
+void ozResetPageStepping(ozParseState* ps) {
+    ps->stepping.para = oz::SteppingMemo{};
+    ps->stepping.chr = oz::SteppingMemo{};
 }
 
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs) {
@@ -96,39 +74,36 @@ int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::sp
     return 0;
 }
 
-int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                          const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                          ozStream* mainStream) {
+int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                          uint32_t fc, const oz::BinTable& bins, ozStream* mainStream) {
     if (fc == kNoFC) {
         ozError(("Para Bounds not found !\n"));
         return 1;
     }
-    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, paraSteppingReported, paraMemo, "paragraph",
-                       [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(version, f, pn, mainStream); });
+    bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.paraReported, ps->stepping.para,
+                       "paragraph", [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(ps, version, f, pn, mainStream); });
     if (!ok) return 1;
     return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
 }
 
-int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
-                          const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                          uint32_t count, ozStream* mainStream) {
+int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                          uint32_t cp, const CLX* clx, const oz::BinTable& bins, ozStream* mainStream) {
     uint32_t fc = ozConvertCPToFC(cp, clx);
     if (fc == kNoFC) {
         ozError(("Char Bounds not found !\n"));
         return 1;
     }
-    bool ok = findPage(fkp, fc, btes, fcs, count, mainStream, charSteppingReported, charMemo, "character run",
-                       [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(version, f, pn, mainStream); });
+    bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.charReported, ps->stepping.chr,
+                       "character run", [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(ps, version, f, pn, mainStream); });
     if (!ok) return 1;
     return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
 }
 
 int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* fcFirst, uint32_t* fcLim,
-                             uint32_t cp, const CLX* clx, const std::vector<SED>& seds, int* piece,
-                             const std::vector<uint32_t>& sedCps, uint32_t sedCount, const STSH* stsh,
-                             ozStream* mainStream) {
-    (void)ps;
-    size_t n = std::min<size_t>({sedCount, seds.size(), sedCps.empty() ? 0 : sedCps.size() - 1});
+                             uint32_t cp, const oz::Plcf<SED>& seds, int* piece) {
+    const CLX* clx = &ps->clx;
+    const std::vector<uint32_t>& sedCps = seds.cps;
+    size_t n = seds.size();
     if (n == 0) {
         // No section descriptors: the whole text is one section.
         uint32_t first = 0, lim = 0;
@@ -152,7 +127,7 @@ int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* 
     }
     *fcFirst = ozConvertCPToFC(sedCps[j], clx);
     *fcLim = ozConvertCPToFC(sedCps[j + 1], clx);
-    return oz::readSectionSEP(version, sep, seds[j].fcSepx, mainStream, stsh);
+    return oz::readSectionSEP(version, sep, seds.recs[j].fcSepx, ps->mainStream, &ps->stsh);
 }
 
 uint32_t ozGetBeginFC(ozParseState* ps, int subdocument) {

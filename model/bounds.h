@@ -16,27 +16,53 @@
 struct ozParseState;
 struct STSH;
 
+namespace oz {
+
+// Where the last stepping from a bin-table page ended, per kind of page.
+// Every page stepped over ended at or before the FC asked for, so it ends
+// before any larger FC too: a later search from the same page for a larger
+// FC goes on from where the last one stopped. The walk asks for ascending
+// FCs, so stepping reads each page of the stream at most once per walk
+// instead of once per paragraph or run.
+struct SteppingMemo {
+    const ozStream* stream = nullptr;
+    const uint32_t* table = nullptr;  // the bin table's FCs it was made for
+    uint64_t fromPn = 0;              // the page the bin table gave
+    uint32_t fc = 0;                  // the FC asked for
+    uint64_t atPn = 0;                // the page the stepping stopped at
+    bool found = false;               // false: stepping ran off the stream
+    bool valid = false;
+};
+
+// A conversion's page stepping: the memo of each kind, and whether its
+// stepping message has been printed (once per conversion and kind).
+struct PageStepping {
+    SteppingMemo para;
+    SteppingMemo chr;
+    bool paraReported = false;
+    bool charReported = false;
+};
+
+}  // namespace oz
+
 // 0 with [fcFirst, fcLim) of the paragraph that holds fc, and the page it
 // came from in *fkp; 1 when no page gives one (outputs unchanged).
-int ozGetSimpleParaBounds(int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc,
-                          const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count,
-                          ozStream* mainStream);
+int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                          uint32_t fc, const oz::BinTable& bins, ozStream* mainStream);
 // The same for the character run that holds cp.
-int ozGetSimpleCharBounds(int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim, uint32_t cp,
-                          const CLX* clx, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                          uint32_t count, ozStream* mainStream);
+int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
+                          uint32_t cp, const CLX* clx, const oz::BinTable& bins, ozStream* mainStream);
 // Forgets where the last searches for a paragraph's or run's page stepped
 // to (kept to make a walk's searches cheap); ozResetFKPCaches calls it.
-void ozResetPageStepping();
+void ozResetPageStepping(ozParseState* ps);
 // The interval of a page's FCs that holds fc (the last one when none does);
 // 1 and outputs unchanged when the page has no interval at all.
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs);
 // The section around cp and its properties (the whole text with the default
-// properties when there are no section descriptors); *piece gets the piece
-// of the chosen descriptor's CP. The result is 1 when a section sprm was
-// applied to the SEP.
+// properties when there are no section descriptors), from the document's
+// piece table, style sheet and main stream; *piece gets the piece of the
+// chosen descriptor's CP. The result is 1 when a section sprm was applied to
+// the SEP.
 int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* fcFirst, uint32_t* fcLim,
-                             uint32_t cp, const CLX* clx, const std::vector<SED>& seds, int* piece,
-                             const std::vector<uint32_t>& sedCps, uint32_t sedCount, const STSH* stsh,
-                             ozStream* mainStream);
+                             uint32_t cp, const oz::Plcf<SED>& seds, int* piece);
 uint32_t ozGetBeginFC(ozParseState* ps, int subdocument);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 
 #include "model/bintree.h"
@@ -14,36 +13,19 @@
 
 namespace {
 
-// The character grpprl loops. Word 97 grpprls and merged style grpprls have
-// two-byte codes, Word 6 exceptions one-byte codes mapped to Word 97 codes;
-// `operandVersion` selects the operand forms. A loop stops when a code and
-// one operand byte no longer fit; an operand that runs past the grpprl is
-// the dispatcher's to report, and it ends the loop.
-void applyCharacterGrpprl(bool twoByteCodes, int operandVersion, CHP* chp, std::span<const uint8_t> grpprl,
+// A character grpprl. Word 97 grpprls and merged style grpprls have two-byte
+// codes, Word 6 exceptions one-byte codes mapped to Word 97 codes;
+// `operandVersion` selects the operand forms.
+void applyCharacterGrpprl(oz::SprmCodeWidth width, int operandVersion, CHP* chp, std::span<const uint8_t> grpprl,
                           const STSH* stsh) {
-    oz::ByteCursor cur(grpprl);
-    if (twoByteCodes) {
-        while (cur.remaining() >= 3) {
-            uint16_t code = cur.u16();
-            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
-        }
-    } else {
-        while (cur.remaining() >= 2) {
-            uint16_t code = ozGetrgsprmWord6(cur.u8());
-            ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, cur, nullptr);
-        }
-    }
+    oz::forEachSprm(operandVersion, width, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        ozApplySprmFromBucket(operandVersion, code, nullptr, chp, nullptr, stsh, operand, nullptr);
+    });
 }
 
-// Bytes the operand of `code` takes at the cursor, or -1 (with a warning)
-// when it does not fit in what is left: the dispatcher's own length rule.
-long fittingOperand(int version, uint16_t code, const oz::ByteCursor& cur, const char* what) {
-    long n = oz::sprmOperandLength(version, code, cur);
-    if (n < 0 || static_cast<size_t>(n) > cur.remaining()) {
-        ozWarning("%s: the operand of sprm 0x%04X runs past its grpprl; the rest is ignored\n", what, code);
-        return -1;
-    }
-    return n;
+void putCode(std::vector<uint8_t>& out, uint16_t code) {
+    out.push_back(static_cast<uint8_t>(code & 0xFF));
+    out.push_back(static_cast<uint8_t>(code >> 8));
 }
 
 uint16_t codeAt(const void* p) {
@@ -80,11 +62,11 @@ void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
 }
 
 void ozAddCHPXFromBucket(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
-    applyCharacterGrpprl(true, 7, chp, grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::Two, 7, chp, grpprl, stsh);
 }
 
 void ozAddCHPXFromBucket6(CHP* chp, std::span<const uint8_t> grpprl, const STSH* stsh) {
-    applyCharacterGrpprl(false, 5, chp, grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::One, 5, chp, grpprl, stsh);
 }
 
 void ozAddCHPXFromBucket(CHP* chp, const UPXF* upxf, const STSH* stsh) {
@@ -97,7 +79,7 @@ void ozAddCHPXFromBucket6(CHP* chp, const UPXF* upxf, const STSH* stsh) {
 
 void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh) {
     int version = (stsh && stsh->word6) ? 5 : 7;
-    applyCharacterGrpprl(true, version, chp, chpx->grpprl, stsh);
+    applyCharacterGrpprl(oz::SprmCodeWidth::Two, version, chp, chpx->grpprl, stsh);
     chp->istd = chpx->istd;
 }
 
@@ -165,23 +147,17 @@ int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }
 int ozCompEQ(const void* a, const void* b) { return codeAt(a) == codeAt(b); }
 
 void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
-    // The sprms in code order, one per code. Sprm starts of the base's
+    // The sprms in code order, one per code. The operands of the base's
     // grpprl first, then the style's own: the style's sprm replaces the
     // base's one of the same code, so a style can undo what its base sets.
     // An ordered map rather than the unbalanced Bintree: a grpprl whose codes
     // ascend (as written ones do) would make that tree a list, and merging a
     // long one into each of a chain of styles quadratic per style.
-    std::map<uint16_t, const uint8_t*> byCode;
+    std::map<uint16_t, std::span<const uint8_t>> byCode;
     auto collect = [&](const std::vector<uint8_t>& grpprl) {
-        oz::ByteCursor cur(grpprl);
-        while (cur.remaining() >= 2) {
-            const uint8_t* start = cur.here();
-            uint16_t code = cur.u16();
-            long n = fittingOperand(version, code, cur, "character style");
-            if (n < 0) break;
-            cur.skip(static_cast<size_t>(n));
-            byCode.insert_or_assign(code, start);
-        }
+        oz::forEachSprm(version, oz::SprmCodeWidth::Two, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+            byCode.insert_or_assign(code, std::span<const uint8_t>(operand.data(), operand.size()));
+        });
     };
     collect(dest->grpprl);
     collect(upxf->grpprl);
@@ -189,20 +165,9 @@ void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
 
     std::vector<uint8_t> merged;
     merged.reserve(dest->grpprl.size() + upxf->grpprl.size());
-    for (const auto& [code, start] : byCode) {
-        // The sprm was measured when collected; measure it again over the
-        // rest of its own buffer.
-        std::less_equal<const uint8_t*> le;
-        std::less<const uint8_t*> lt;
-        const std::vector<uint8_t>& owner =
-            (le(dest->grpprl.data(), start) && lt(start, dest->grpprl.data() + dest->grpprl.size()))
-                ? dest->grpprl
-                : upxf->grpprl;
-        oz::ByteCursor cur(owner);
-        cur.seek(static_cast<size_t>(start - owner.data()));
-        cur.u16();
-        size_t n = static_cast<size_t>(oz::sprmOperandLength(version, code, cur));
-        merged.insert(merged.end(), start, start + 2 + n);
+    for (const auto& [code, operand] : byCode) {
+        putCode(merged, code);
+        merged.insert(merged.end(), operand.begin(), operand.end());
     }
     dest->grpprl = std::move(merged);
     dest->cbGrpprl = static_cast<uint32_t>(dest->grpprl.size());
@@ -212,16 +177,11 @@ void ozUpdateCHPXBucket(UPXF* upxf) {
     if (upxf->grpprl.empty()) return;
     std::vector<uint8_t> out;
     out.reserve(upxf->grpprl.size() * 2);
-    oz::ByteCursor cur(upxf->grpprl);
-    while (cur.remaining() >= 2) {
-        uint16_t code = ozGetrgsprmWord6(cur.u8());
-        long n = fittingOperand(5, code, cur, "Word 6 character style");
-        if (n < 0) break;
-        out.push_back(static_cast<uint8_t>(code & 0xFF));
-        out.push_back(static_cast<uint8_t>(code >> 8));
-        auto operand = cur.take(static_cast<size_t>(n));
-        out.insert(out.end(), operand.begin(), operand.end());
-    }
+    oz::forEachSprm(5, oz::SprmCodeWidth::One, upxf->grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        putCode(out, code);
+        auto bytes = operand.take(operand.remaining());
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    });
     // Even when nothing whole was left, the one-byte form must not survive:
     // the merge reads two-byte codes.
     upxf->grpprl = std::move(out);

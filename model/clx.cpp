@@ -81,7 +81,12 @@ void ozGetPCD(PCD* pcd, ozStream* s) {
 int ozGetPCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
                   ozStream* s) {
     try {
-        return oz::readPLCF(s, fc, lcb, 8, pcds, cps, *count, ozGetPCD_internal, "piece table");
+        oz::Plcf<PCD> table;
+        int r = oz::readPLCF(s, fc, lcb, 8, table, ozGetPCD_internal, "piece table");
+        pcds = std::move(table.recs);
+        cps = std::move(table.cps);
+        *count = static_cast<uint32_t>(pcds.size());
+        return r;
     } catch (const std::bad_alloc&) {
         ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
         pcds.clear();
@@ -119,7 +124,11 @@ void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExt
                 if (bytes.size() < lcb)
                     ozWarning("piece table: pieces of %u bytes are cut to the %zu bytes left\n", lcb, bytes.size());
                 std::vector<uint8_t> plcf(bytes.begin(), bytes.end());
-                oz::parsePLCF(plcf, 8, clx->pcds, clx->cps, clx->pieceCount, ozGetPCD_internal, "piece table");
+                oz::Plcf<PCD> table;
+                oz::parsePLCF(plcf, 8, table, ozGetPCD_internal, "piece table");
+                clx->pcds = std::move(table.recs);
+                clx->cps = std::move(table.cps);
+                clx->pieceCount = static_cast<uint32_t>(clx->pcds.size());
                 if (version <= FORMAT_WORD7 && !fExtChar) {
                     // These versions store 8-bit text at the position given:
                     // mark every piece so that it reads that way.

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "model/annotations.h"
+#include "model/chp.h"
 #include "model/fkp.h"
+#include "model/pap.h"
+#include "model/plcf.h"
+#include "model/sep.h"
 #include "model/sttbf.h"
 #include "storage/support.h"
 
@@ -32,36 +36,72 @@ private:
 
 // The walk's own tables (those not kept in the ozParseState).
 struct WalkTables {
-    std::vector<FTXBXS> txbxs;
-    std::vector<uint32_t> txbxCps;
-    uint32_t txbxCount = 0;
-    std::vector<BKD> bkds;
-    std::vector<uint32_t> bkdCps;
-    uint32_t bkdCount = 0;
-    std::vector<ATRD> atrds;
-    std::vector<uint32_t> atrdCps;
-    uint32_t atrdCount = 0;
+    Plcf<FTXBXS> txbxs;
+    Plcf<BKD> bkds;
+    CommentTables comments;
     STTBF atnOwners;
-    STTBF atnBookmarks;
-    std::vector<BKF> bkfs;
-    std::vector<uint32_t> bkfCps;
-    uint32_t bkfCount = 0;
-    std::vector<BKL> bkls;
-    std::vector<uint32_t> bklCps;
-    uint32_t bklCount = 0;
-    std::vector<BTE> papBtes, chpBtes;
-    std::vector<uint32_t> papFcs, chpFcs;
-    uint32_t papCount = 0, chpCount = 0;
-    std::vector<SED> seds;
-    std::vector<uint32_t> sedCps;
-    uint32_t sedCount = 0;
+    BinTable papBins;
+    BinTable chpBins;
+    Plcf<SED> seds;
     void release();
 };
 
 // Set-up after the piece table: DOP, text-box tables (simple walk only),
 // annotations, styles, fonts, strings, bin tables, section descriptors.
+// The fast-saved walk reads its piece table here too, before the bin tables.
 void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWalk);
 // What goes after the document-end event.
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t);
+
+// The steps in which the walk over a fast-saved document differs from the
+// walk over a simple one; everything else is one loop (walkPieces).
+class WalkSteps {
+public:
+    virtual ~WalkSteps() = default;
+    // At the start of each position, before any of its events.
+    virtual void positionStart(uint32_t cp) { (void)cp; }
+    // Whether the open section, whose end FC is secLim, ends at this
+    // position (fc, cp).
+    virtual bool sectionEndsAt(uint32_t fc, uint32_t cp, uint32_t secLim) const {
+        (void)cp;
+        return fc == secLim;
+    }
+    // Whether the paragraph whose end FC is paraLim ends at fc of `piece`.
+    virtual bool paragraphEndsAt(uint32_t fc, uint32_t paraLim, uint32_t piece) const {
+        (void)piece;
+        return fc == paraLim;
+    }
+    // After the section's bounds and SEP: 1 when the section's piece changed
+    // its properties.
+    virtual int sectionModifier(SEP& sep, int sectionPiece) {
+        (void)sep, (void)sectionPiece;
+        return 0;
+    }
+    // The paragraph around fc (the FC of the current cp) while walking
+    // `piece`; false (bounds unchanged) when it cannot be found.
+    virtual bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t piece) = 0;
+    // After the paragraph's simple assembly: 1 when its piece changed it.
+    virtual int paragraphModifier(PAP& pap) {
+        (void)pap;
+        return 0;
+    }
+    // The properties of the paragraph after the one that ends at paraLim
+    // (the default PAP when there is none).
+    virtual void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) = 0;
+    // The run around cp (at fc) while walking `piece`; false (bounds
+    // unchanged) when it cannot be found. *warnGap: whether a run that
+    // starts before fc while none is open is worth a warning.
+    virtual bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t fc, uint32_t piece,
+                           bool& warnGap) = 0;
+    // After the run's simple assembly: 1 when its piece changed it.
+    virtual int runModifier(CHP& chp) {
+        (void)chp;
+        return 0;
+    }
+};
+
+// Raises the document's events over every piece in CP order, then releases
+// the walk's tables (the set-up has read them into `t` and the parse state).
+void walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& steps);
 
 }  // namespace oz

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ozConfig.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -66,16 +66,16 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ozInitDOP(&ps->dop);
     ozGetDOP(version, &ps->dop, f.fcDop, f.lcbDop, ts);
     if (!complexWalk) {
-        ozGetFTXBXS_PLCF(t.txbxs, t.txbxCps, &t.txbxCount, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
-        ozGetBKD_PLCF(t.bkds, t.bkdCps, &t.bkdCount, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
+        ozGetFTXBXS_PLCF(t.txbxs, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt, ts);
+        ozGetBKD_PLCF(t.bkds, f.fcPlcftxbxBkd, f.lcbPlcftxbxBkd, ts);
     }
-    ozGetATRD_PLCF(t.atrds, t.atrdCps, &t.atrdCount, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
+    ozGetATRD_PLCF(t.comments.atrds, f.fcPlcfandRef, f.lcbPlcfandRef, ts);
     ozGetGrpXst(&t.atnOwners, f.fcGrpXstAtnOwners, f.lcbGrpXstAtnOwners, ts);
-    ozGetSTTBF(&t.atnBookmarks, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
-    ozGetBKF_PLCF(t.bkfs, t.bkfCps, &t.bkfCount, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
-    ozGetBKL_PLCF(t.bkls, t.bklCps, &t.bklCount, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
-    ozGetFSPA_PLCF(ps->fspas, ps->fspaCps, &ps->nooffspa, f.fcPlcspaMom, f.lcbPlcspaMom, ts);
-    ozGetFDOA_PLCF(ps->fdoas, ps->fdoaCps, &ps->nooffdoa, f.fcPlcdoaMom, f.lcbPlcdoaMom, ts);
+    ozGetSTTBF(&t.comments.bookmarkNames, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
+    ozGetBKF_PLCF(t.comments.starts, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
+    ozGetBKL_PLCF(t.comments.ends, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
+    ozGetFSPA_PLCF(ps->fspas, f.fcPlcspaMom, f.lcbPlcspaMom, ts);
+    ozGetFDOA_PLCF(ps->fdoas, f.fcPlcdoaMom, f.lcbPlcdoaMom, ts);
     ozGetSTSH(&ps->stsh, f.fcStshf, f.lcbStshf, ts);
     bool word6 = version == FORMAT_WORD6 || version == FORMAT_WORD7;
     if (word6)
@@ -94,14 +94,19 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ps->listLevels.clear();
     ps->listNumbers.clear();
     ps->listNumberFormats.clear();
-    if (word6) {
-        ozGetBTE_PLCF6(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF6(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
-    } else {
-        ozGetBTE_PLCF(t.papBtes, t.papFcs, &t.papCount, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
-        ozGetBTE_PLCF(t.chpBtes, t.chpFcs, &t.chpCount, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+    if (complexWalk) {
+        // Fast-saved: no one-piece table stands in for a missing one.
+        ozGetCLX(version, &ps->clx, f.fcClx, f.lcbClx, f.fExtChar, ts);
+        ozClipCLX(&ps->clx, ps->mainStream ? ozStream_size(ps->mainStream) : 0);
     }
-    ozGetSED_PLCF(t.seds, t.sedCps, &t.sedCount, f.fcPlcfsed, f.lcbPlcfsed, ts);
+    if (word6) {
+        ozGetBTE_PLCF6(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF6(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+    } else {
+        ozGetBTE_PLCF(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
+        ozGetBTE_PLCF(t.chpBins, f.fcPlcfbteChpx, f.lcbPlcfbteChpx, ts);
+    }
+    ozGetSED_PLCF(t.seds, f.fcPlcfsed, f.lcbPlcfsed, ts);
 }
 
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
@@ -118,7 +123,7 @@ void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
     ps->cellEdges.clear();
     ps->cellEdgeCount = 0;
     t.release();
-    tokenTreeFreeAll();
+    tokenTreeFreeAll(ps);
 }
 
 }  // namespace oz
@@ -129,7 +134,7 @@ namespace {
 // straight to the character callback.
 void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocBegin);
-    CharHandler ch = ozGetCharHandler();
+    CharHandler ch = ozGetCharHandler(ps);
     uint64_t size = ozStream_size(ps->mainStream);
     uint64_t end = std::min<uint64_t>(ps->fib.fcMac, size);
     oz::TextBlockReader text;
@@ -141,6 +146,36 @@ void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocEnd);
 }
 
+// The simple walk's own steps: paragraphs and runs never span pieces, and
+// pieces carry no property modifiers.
+class SimpleSteps : public oz::WalkSteps {
+public:
+    SimpleSteps(ozParseState* ps, int version, const oz::WalkTables& t) : ps_(ps), version_(version), t_(t) {}
+
+    bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t) override {
+        return ozGetSimpleParaBounds(ps_, version_, &page, &first, &lim, fc, t_.papBins, ps_->mainStream) == 0;
+    }
+    void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) override {
+        uint32_t nextFirst = kNoFC, nextLim = kNoFC;
+        if (ozGetSimpleParaBounds(ps_, version_, &page, &nextFirst, &nextLim, paraLim, t_.papBins, ps_->mainStream) ==
+            0)
+            ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
+        else
+            ozInitPAP(&next);
+    }
+    bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t,
+                   bool& warnGap) override {
+        warnGap = true;
+        return ozGetSimpleCharBounds(ps_, version_, &page, &first, &lim, cp, &ps_->clx, t_.chpBins,
+                                     ps_->mainStream) == 0;
+    }
+
+private:
+    ozParseState* ps_;
+    int version_;
+    const oz::WalkTables& t_;
+};
+
 }  // namespace
 
 int ozDecodeSimple(ozParseState* ps, int subdocument) {
@@ -148,7 +183,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozStream* main = ps->mainStream;
     oz::WalkTables t;
 
-    ozResetFKPCaches();
+    ozResetFKPCaches(ps);
     ozGetCLX(version, &ps->clx, ps->fib.fcClx, ps->fib.lcbClx, ps->fib.fExtChar, ps->tableStream);
     if (ps->clx.pieceCount == 0) ozBuildCLXForSimple6(&ps->clx, &ps->fib);
     ozClipCLX(&ps->clx, main ? ozStream_size(main) : 0);
@@ -160,6 +195,13 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
         return 0;
     }
 
+    SimpleSteps steps(ps, version, t);
+    oz::walkPieces(ps, version, t, steps);
+    return 0;
+}
+
+void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& steps) {
+    ozStream* main = ps->mainStream;
     SEP sep;
     PAP pap;
     CHP chp;
@@ -197,6 +239,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
         // piece: no page will have appeared since.
         bool paraLost = false, runLost = false;
         for (uint64_t k = 0; k < chars; ++k, ++cp, fc += width) {
+            steps.positionStart(cp);
             if (fc == runLim && runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;
@@ -205,7 +248,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 ozHandleElement(ps, TagCommentEnd, atrd, 0);
                 cmtOpen = false;
             }
-            if (fc == paraLim && paraOpen) {
+            if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
                 // A run never goes on into the next paragraph: its
                 // properties start from the paragraph's style, so the next
                 // paragraph gets a run of its own.
@@ -217,21 +260,20 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
                 ozHandleElement(ps, TagParaEnd, &pap, papChanged);
                 paraOpen = false;
             }
-            if (fc == secLim && secOpen) {
+            if (secOpen && steps.sectionEndsAt(fc, cp, secLim)) {
                 ozHandleElement(ps, TagSectionEnd, &sep, sepChanged);
                 secOpen = false;
             }
-            if (secLim == kNoFC || fc == secLim) {
-                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, &ps->clx, t.seds,
-                                                      &sectionPiece, t.sedCps, t.sedCount, &ps->stsh, main);
+            if (secLim == kNoFC || steps.sectionEndsAt(fc, cp, secLim)) {
+                sepChanged = ozGetSimpleSectionBounds(version, ps, &sep, &secFirst, &secLim, cp, t.seds, &sectionPiece);
+                if (steps.sectionModifier(sep, sectionPiece)) sepChanged = 1;
             }
             if (fc == secFirst && !secOpen) {
                 ozHandleElement(ps, TagSectionBegin, &sep, sepChanged);
                 secOpen = true;
             }
-            if (!paraLost && (paraLim == kNoFC || fc == paraLim)) {
-                if (ozGetSimpleParaBounds(version, &papPage, &paraFirst, &paraLim, ozConvertCPToFC(cp, &ps->clx),
-                                          t.papBtes, t.papFcs, t.papCount, main) != 0) {
+            if (!paraLost && (paraLim == kNoFC || steps.paragraphEndsAt(fc, paraLim, piece))) {
+                if (!steps.paragraphBounds(papPage, paraFirst, paraLim, ozConvertCPToFC(cp, &ps->clx), piece)) {
                     paraLost = true;
                 } else if (!paraOpen && paraFirst != fc) {
                     ozWarning("There is no paragraph due to open but one should be, plugging the gap.\n");
@@ -240,33 +282,27 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             }
             if (fc == paraFirst && !paraOpen) {
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
-                uint32_t nextFirst = kNoFC, nextLim = kNoFC;
-                if (ozGetSimpleParaBounds(version, &nextPage, &nextFirst, &nextLim, paraLim, t.papBtes, t.papFcs,
-                                          t.papCount, main) == 0)
-                    ozAssembleSimplePAP(version, &ps->nextPap, nextLim, &nextPage, &ps->stsh, ps->dataStream);
-                else
-                    ozInitPAP(&ps->nextPap);
+                if (steps.paragraphModifier(pap)) papChanged = 1;
+                steps.lookAhead(ps->nextPap, paraLim, nextPage);
                 if (!pap.fInTable) ps->tableAnalysed = 0;
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;
                 paraOpen = true;
             }
             if (cmtLim == kNoFC || (cp == cmtLim && !cmtOpen)) {
-                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.atrds, t.atrdCps, t.atrdCount,
-                                          &t.atnBookmarks, t.bkfs, t.bkfCps, t.bkfCount, t.bkls, t.bklCps,
-                                          t.bklCount);
+                atrd = ozGetCommentBounds(&cmtFirst, &cmtLim, cp, &nextComment, t.comments);
             }
             if (cp == cmtFirst && !cmtOpen && atrd) {
                 ozHandleElement(ps, TagCommentBegin, atrd, 0);
                 cmtOpen = true;
             }
             if (!runLost && (runLim == kNoFC || fc == runLim)) {
-                if (ozGetSimpleCharBounds(version, &chpPage, &runFirst, &runLim, cp, &ps->clx, t.chpBtes, t.chpFcs,
-                                          t.chpCount, main) != 0) {
+                bool warnGap = true;
+                if (!steps.runBounds(chpPage, runFirst, runLim, cp, fc, piece, warnGap)) {
                     runLost = true;
                     if (runLim == fc) runLim = kNoFC;
                 } else if (!runOpen && runFirst != fc) {
-                    if (!runResumes)
+                    if (warnGap && !runResumes)
                         ozWarning("There is no character run due to open but one should be, plugging the gap.\n");
                     runFirst = fc;
                 }
@@ -275,6 +311,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             if (fc == runFirst && !runOpen) {
                 chp.istd = pap.istd;
                 chpChanged = ozAssembleSimpleCHP(version, &chp, runLim, &chpPage, &ps->stsh);
+                if (steps.runModifier(chp)) chpChanged = 1;
                 ozHandleElement(ps, TagCharPropBegin, &chp, chpChanged);
                 runOpen = true;
             }
@@ -283,7 +320,7 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
             ps->currentCp = cp;
             ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
         }
-        if (fc == paraLim && paraOpen) {
+        if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
             if (runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;
@@ -317,22 +354,14 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
 
     // Drawn-object anchors and annotation tables go before the document end;
     // fonts, styles, strings, the DOP and the piece table stay for it.
-    t.atrds.clear();
-    t.atrdCps.clear();
-    t.bkfs.clear();
-    t.bkfCps.clear();
-    t.bkls.clear();
-    t.bklCps.clear();
+    t.comments.atrds.clear();
+    t.comments.starts.clear();
+    t.comments.ends.clear();
     ps->fspas.clear();
-    ps->fspaCps.clear();
-    ps->nooffspa = 0;
     ps->fdoas.clear();
-    ps->fdoaCps.clear();
-    ps->nooffdoa = 0;
     ozReleasePAPX_FKP(&papPage);
     ozReleasePAPX_FKP(&nextPage);
     ozReleaseCHPX_FKP(&chpPage);
     ozHandleDocument(ps, TagDocEnd);
     oz::releaseAfterDocEnd(ps, t);
-    return 0;
 }

@@ -13,23 +13,11 @@ namespace {
 constexpr size_t kPageSize = 512;
 constexpr size_t kCrunAt = 511;
 
-// One cached page per kind. The cache remembers which stream and version the
-// page came from: a page number alone does not say which document it is of.
-struct PageCache {
-    std::shared_ptr<const FKPPage> page;  // null: nothing cached
-    const ozStream* stream = nullptr;
-    int version = 0;
-};
-PageCache papxCache;
-PageCache chpxCache;
-size_t pagesRead = 0;
-
 enum class Kind { Para, Char };
 
 std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
     auto page = std::make_shared<FKPPage>();
     page->pn = pn;
-    ++pagesRead;
     uint64_t at = uint64_t(pn) * kPageSize;
     if (s && at < ozStream_size(s)) {
         ozStream_goto(s, static_cast<uint32_t>(at));
@@ -74,8 +62,11 @@ std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozS
     return page;
 }
 
-std::shared_ptr<const FKPPage> cachedPage(PageCache& cache, Kind kind, int version, uint32_t pn, ozStream* s) {
+std::shared_ptr<const FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
+                                          ozStream* s) {
+    oz::PageCache& cache = kind == Kind::Para ? caches.papx : caches.chpx;
     if (cache.page && cache.page->pn == pn && cache.stream == s && cache.version == version) return cache.page;
+    ++caches.pagesRead;
     cache.page = readPage(kind, version, pn, s);
     cache.stream = s;
     cache.version = version;
@@ -112,67 +103,40 @@ void ozGetBTE(BTE* bte, ozStream* s) {
     ozGetBTE_internal(*bte, cur);
 }
 
-int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s) {
+namespace {
+
+template <class Reader>
+int readBinTable(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s, size_t entrySize, Reader read) {
     try {
-        return oz::readPLCF(s, fc, lcb, 4, btes, fcs, *count, ozGetBTE_internal, "bin table");
+        return oz::readPLCF(s, fc, lcb, entrySize, table, read, "bin table");
     } catch (const std::bad_alloc&) {
         ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
-        btes.clear();
-        fcs.clear();
-        *count = 0;
+        table.clear();
         return 1;
     }
 }
 
-int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s) {
-    try {
-        return oz::readPLCF(s, fc, lcb, 2, btes, fcs, *count, ozGetBTE6_internal, "bin table");
-    } catch (const std::bad_alloc&) {
-        ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
-        btes.clear();
-        fcs.clear();
-        *count = 0;
-        return 1;
-    }
+}  // namespace
+
+int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return readBinTable(table, fc, lcb, s, 4, ozGetBTE_internal);
 }
 
-int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                    uint32_t count) {
-    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
+int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
+    return readBinTable(table, fc, lcb, s, 2, ozGetBTE6_internal);
+}
+
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table) {
+    size_t n = table.size();
     if (n == 0) return 1;
-    // The walk asks at every paragraph and run: search the ascending FCs
-    // (the PLCF reader ends a table where they go down) and fall back to a
-    // scan only when the search does not land in an interval.
-    size_t lo = 0, hi = n + 1;  // first index whose FC is above fc, in [lo, hi)
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (ozNormFC(fcs[mid], nullptr) <= fc)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo >= 1 && lo <= n) {
-        size_t i = lo - 1;
-        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
-            *out = btes[i];
-            return 0;
-        }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (ozNormFC(fcs[i], nullptr) <= fc && fc < ozNormFC(fcs[i + 1], nullptr)) {
-            *out = btes[i];
-            return 0;
-        }
-    }
-    *out = btes[n - 1];
+    size_t i = table.find(fc, [](uint32_t stored) { return ozNormFC(stored, nullptr); });
+    *out = table.recs[i == oz::BinTable::npos ? n - 1 : i];
     return 0;
 }
 
-void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count) {
-    size_t n = std::min<size_t>({count, btes.size(), fcs.empty() ? 0 : fcs.size() - 1});
-    for (size_t i = 0; i < n; ++i) ozError(("range %x %x is pn %d\n", fcs[i], fcs[i + 1], btes[i].pn));
+void ozListBTE_PLCF(const oz::BinTable& table) {
+    for (size_t i = 0; i < table.size(); ++i)
+        ozError(("range %x %x is pn %d\n", table.cps[i], table.cps[i + 1], table.recs[i].pn));
 }
 
 void ozGetBX(BX* bx, oz::ByteCursor& cur) {
@@ -190,8 +154,8 @@ void ozGetBX6(BX* bx, oz::ByteCursor& cur) {
 void ozInitPAPX_FKP(PAPX_FKP* fkp) { *fkp = PAPX_FKP{}; }
 void ozInitCHPX_FKP(CHPX_FKP* fkp) { *fkp = CHPX_FKP{}; }
 
-void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
-    auto page = cachedPage(papxCache, Kind::Para, version, pn, mainStream);
+void ozGetPAPX_FKP(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(ps->fkpCaches, Kind::Para, version, pn, mainStream);
     fkp->page = page;
     fkp->crun = page->crun;
     fkp->rgfc = page->rgfc;
@@ -199,8 +163,8 @@ void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream
     fkp->grppapx = page->grppapx;
 }
 
-void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
-    auto page = cachedPage(chpxCache, Kind::Char, version, pn, mainStream);
+void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream) {
+    auto page = cachedPage(ps->fkpCaches, Kind::Char, version, pn, mainStream);
     fkp->page = page;
     fkp->crun = page->crun;
     fkp->rgfc = page->rgfc;
@@ -211,13 +175,13 @@ void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream
 void ozReleasePAPX_FKP(PAPX_FKP* fkp) { ozInitPAPX_FKP(fkp); }
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
 
-void ozResetFKPCaches() {
-    papxCache = PageCache{};
-    chpxCache = PageCache{};
-    ozResetPageStepping();
+void ozResetFKPCaches(ozParseState* ps) {
+    ps->fkpCaches.papx = oz::PageCache{};
+    ps->fkpCaches.chpx = oz::PageCache{};
+    ozResetPageStepping(ps);
 }
 
-size_t ozFKPPagesRead() { return pagesRead; }
+size_t ozFKPPagesRead(const ozParseState* ps) { return ps->fkpCaches.pagesRead; }
 
 int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc) {
     for (size_t i = 1; i < fkp->rgfc.size(); ++i)

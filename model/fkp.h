@@ -16,15 +16,23 @@
 
 #include "model/chp.h"
 #include "model/pap.h"
+#include "model/plcf.h"
 #include "model/records.h"
 #include "storage/bytecursor.h"
 #include "storage/support.h"
+
+struct ozParseState;
 
 // Bin table entry: the 22-bit page number and 10 spare bits.
 struct BTE {
     uint32_t pn = 0;
     uint32_t unused = 0;
 };
+
+namespace oz {
+// A bin table: the FC intervals of the text and the page of each.
+using BinTable = Plcf<BTE>;
+}  // namespace oz
 
 // Paragraph page entry: the run's PAPX offset (in 2-byte words) and its height.
 struct BX {
@@ -72,41 +80,59 @@ struct CHPX_FKP {
     }
 };
 
+namespace oz {
+
+// One cached page per kind. The cache remembers which stream and version the
+// page came from: a page number alone does not say which document it is of.
+struct PageCache {
+    std::shared_ptr<const FKPPage> page;  // null: nothing cached
+    const ozStream* stream = nullptr;
+    int version = 0;
+};
+
+// A conversion's page caches and the number of pages it has read (which lets
+// tests see the cache at work).
+struct FKPCaches {
+    PageCache papx;
+    PageCache chpx;
+    size_t pagesRead = 0;
+};
+
+}  // namespace oz
+
 void ozInitBTE(BTE* bte);
 void ozCopyBTE(BTE* dest, const BTE* src);
 void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur);
 void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur);
 void ozGetBTE(BTE* bte, ozStream* s);
-int ozGetBTE_PLCF(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                  ozStream* s);
-int ozGetBTE_PLCF6(std::vector<BTE>& btes, std::vector<uint32_t>& fcs, uint32_t* count, uint32_t fc, uint32_t lcb,
-                   ozStream* s);
+// Word 97 (4-byte entries) and Word 6 (2-byte entries) bin tables at (fc, lcb)
+// of the table stream; 1 when memory runs out (the table is then empty).
+int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s);
+int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s);
 // 0 with the entry whose interval holds fc (the last entry when none does);
 // 1 and nothing written for an empty table.
-int ozGetBTE_FromFC(BTE* out, uint32_t fc, const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs,
-                    uint32_t count);
-void ozListBTE_PLCF(const std::vector<BTE>& btes, const std::vector<uint32_t>& fcs, uint32_t count);
+int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table);
+void ozListBTE_PLCF(const oz::BinTable& table);
 
 void ozGetBX(BX* bx, oz::ByteCursor& cur);
 void ozGetBX6(BX* bx, oz::ByteCursor& cur);
 
 void ozInitPAPX_FKP(PAPX_FKP* fkp);
 void ozInitCHPX_FKP(CHPX_FKP* fkp);
-// Fill the record with page pn of the stream; from the cache when it holds
-// that page of that stream. A page that cannot hold its declared runs is
-// taken as empty (crun 0).
-void ozGetPAPX_FKP(int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
-void ozGetCHPX_FKP(int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
+// Fill the record with page pn of the stream; from the conversion's cache
+// when it holds that page of that stream. A page that cannot hold its
+// declared runs is taken as empty (crun 0).
+void ozGetPAPX_FKP(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
+void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, ozStream* mainStream);
 // Drop the caller's hold on its page (the page itself lives on while the
 // cache or another caller holds it).
 void ozReleasePAPX_FKP(PAPX_FKP* fkp);
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp);
-// Empty both page caches (the walk does this at its start, so no page of an
-// earlier document can be handed out).
-void ozResetFKPCaches();
-// Number of pages read from a stream since the process started (both kinds):
-// lets tests see the cache at work.
-size_t ozFKPPagesRead();
+// Empty both page caches and forget where page searches stopped (the walk
+// does this at its start).
+void ozResetFKPCaches(ozParseState* ps);
+// Number of pages the conversion has read from a stream (both kinds).
+size_t ozFKPPagesRead(const ozParseState* ps);
 
 int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc);
 uint32_t ozSearchNextLargestFCPAPX_FKP(const PAPX_FKP* fkp, uint32_t fc);

@@ -7,13 +7,14 @@
 
 namespace {
 
-// Index of the first of the `count` positions equal to cp, or count. The
+// Index of the first entry whose position is cp, or the table's size. The
 // reader keeps positions ascending, so the first equal one is the lower bound.
-size_t findCp(uint32_t cp, const std::vector<uint32_t>& cps, uint32_t count) {
-    size_t n = std::min<size_t>(count, cps.size());
-    auto end = cps.begin() + static_cast<std::ptrdiff_t>(n);
-    auto it = std::lower_bound(cps.begin(), end, cp);
-    return it != end && *it == cp ? static_cast<size_t>(it - cps.begin()) : n;
+template <class Rec>
+size_t findCp(uint32_t cp, const oz::Plcf<Rec>& table) {
+    size_t n = table.size();
+    auto end = table.cps.begin() + static_cast<std::ptrdiff_t>(n);
+    auto it = std::lower_bound(table.cps.begin(), end, cp);
+    return it != end && *it == cp ? static_cast<size_t>(it - table.cps.begin()) : n;
 }
 
 }  // namespace
@@ -43,40 +44,28 @@ void ozGetFDOA(FDOA* fdoa, oz::ByteCursor& cur) {
     fdoa->ctxbx = cur.u16();
 }
 
-int ozGetFSPA_PLCF(std::vector<FSPA>& records, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                   uint32_t lcb, ozStream* stream) {
-    uint32_t n = 0;
-    int r = oz::readPLCF(stream, fc, lcb, cbFSPA, records, cps, n,
-                         [](FSPA& f, oz::ByteCursor& c) { ozGetFSPA(&f, c); }, "shape anchors");
-    if (count) *count = n;
-    return r;
+int ozGetFSPA_PLCF(oz::Plcf<FSPA>& table, uint32_t fc, uint32_t lcb, ozStream* stream) {
+    return oz::readPLCF(stream, fc, lcb, cbFSPA, table, [](FSPA& f, oz::ByteCursor& c) { ozGetFSPA(&f, c); },
+                        "shape anchors");
 }
 
-int ozGetFDOA_PLCF(std::vector<FDOA>& records, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                   uint32_t lcb, ozStream* stream) {
-    records.clear();
-    cps.clear();
-    if (count) *count = 0;
+int ozGetFDOA_PLCF(oz::Plcf<FDOA>& table, uint32_t fc, uint32_t lcb, ozStream* stream) {
+    table.clear();
     if (fc == 0) return 0;
-    uint32_t n = 0;
-    int r = oz::readPLCF(stream, fc, lcb, cbFDOA, records, cps, n,
-                         [](FDOA& f, oz::ByteCursor& c) { ozGetFDOA(&f, c); }, "drawn-object anchors");
-    if (count) *count = n;
-    return r;
+    return oz::readPLCF(stream, fc, lcb, cbFDOA, table, [](FDOA& f, oz::ByteCursor& c) { ozGetFDOA(&f, c); },
+                        "drawn-object anchors");
 }
 
-FSPA* ozGetFSPAFromCP(uint32_t cp, std::vector<FSPA>& records, const std::vector<uint32_t>& cps, uint32_t count) {
-    size_t n = std::min<size_t>(count, records.size());
-    size_t i = findCp(cp, cps, static_cast<uint32_t>(n));
-    if (i < n) return &records[i];
+FSPA* ozGetFSPAFromCP(uint32_t cp, oz::Plcf<FSPA>& table) {
+    size_t i = findCp(cp, table);
+    if (i < table.size()) return &table.recs[i];
     ozError(("found no fspa, panic\n"));
     return nullptr;
 }
 
-FDOA* ozGetFDOAFromCP(uint32_t cp, std::vector<FDOA>& records, const std::vector<uint32_t>& cps, uint32_t count) {
-    size_t n = std::min<size_t>(count, records.size());
-    size_t i = findCp(cp, cps, static_cast<uint32_t>(n));
-    if (i < n) return &records[i];
+FDOA* ozGetFDOAFromCP(uint32_t cp, oz::Plcf<FDOA>& table) {
+    size_t i = findCp(cp, table);
+    if (i < table.size()) return &table.recs[i];
     ozError(("found no fdoa, panic\n"));
     return nullptr;
 }

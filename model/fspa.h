@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/plcf.h"
 #include "storage/bytecursor.h"
 #include "storage/support.h"
 
@@ -39,12 +40,10 @@ void ozGetFDOA(FDOA* fdoa, oz::ByteCursor& cur);
 
 // The anchor tables at (fc, lcb) of the table stream. A table that does not
 // lie inside the stream is empty (one warning); so is an FDOA table at fc 0.
-int ozGetFSPA_PLCF(std::vector<FSPA>& records, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                   uint32_t lcb, ozStream* stream);
-int ozGetFDOA_PLCF(std::vector<FDOA>& records, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc,
-                   uint32_t lcb, ozStream* stream);
+int ozGetFSPA_PLCF(oz::Plcf<FSPA>& table, uint32_t fc, uint32_t lcb, ozStream* stream);
+int ozGetFDOA_PLCF(oz::Plcf<FDOA>& table, uint32_t fc, uint32_t lcb, ozStream* stream);
 
-// The first anchor at `cp`, or nullptr (reported). The table's end position
-// belongs to no anchor.
-FSPA* ozGetFSPAFromCP(uint32_t cp, std::vector<FSPA>& records, const std::vector<uint32_t>& cps, uint32_t count);
-FDOA* ozGetFDOAFromCP(uint32_t cp, std::vector<FDOA>& records, const std::vector<uint32_t>& cps, uint32_t count);
+// The first anchor whose position is `cp`, or nullptr (reported). The
+// table's end position belongs to no anchor.
+FSPA* ozGetFSPAFromCP(uint32_t cp, oz::Plcf<FSPA>& table);
+FDOA* ozGetFDOAFromCP(uint32_t cp, oz::Plcf<FDOA>& table);

@@ -3,21 +3,26 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/annotations.h"
+#include "model/bounds.h"
 #include "model/chp.h"
 #include "model/clx.h"
 #include "model/dop.h"
 #include "model/ffn.h"
 #include "model/fib.h"
+#include "model/fkp.h"
 #include "model/fspa.h"
 #include "model/lists.h"
 #include "model/pap.h"
+#include "model/plcf.h"
 #include "model/sep.h"
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
+#include "storage/docstorage.h"
 #include "storage/support.h"
 
 // Version codes of ozQuerySupported.
@@ -44,8 +49,31 @@ enum {
     TagCommentEnd = 9,
 };
 
+struct ozParseState;
+
+using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
+using SpecialCharHandler = int (*)(ozParseState* ps, uint16_t ch, CHP* chp);
+using ElementHandler = int (*)(ozParseState* ps, int tag, void* record, int changed);
+using DocumentHandler = int (*)(ozParseState* ps, int tag);
+
+namespace oz {
+// The callbacks a conversion hands its events and characters to.
+struct HandlerRegistry {
+    CharHandler charHandler = nullptr;
+    SpecialCharHandler specialCharHandler = nullptr;
+    ElementHandler elementHandler = nullptr;
+    DocumentHandler documentHandler = nullptr;
+};
+}  // namespace oz
+
 struct ozParseState {
+    // The document's container and every stream made for it; first, so that
+    // it goes last.
+    oz::DocumentStorage storage;
     void* handlerData = nullptr;
+    oz::HandlerRegistry handlers;
+    oz::FKPCaches fkpCaches;      // the last page read of each kind
+    oz::PageStepping stepping;    // where the bounds finders' page searches stopped
     ozStream* mainStream = nullptr;
     ozStream* tableStream = nullptr;
     ozStream* dataStream = nullptr;
@@ -78,35 +106,31 @@ struct ozParseState {
     uint8_t cellEnded = 0;
     uint32_t currentCp = 0;
     PAP nextPap;
-    std::vector<FSPA> fspas;
-    std::vector<uint32_t> fspaCps;
-    uint32_t nooffspa = 0;
-    std::vector<FDOA> fdoas;
-    std::vector<uint32_t> fdoaCps;
-    uint32_t nooffdoa = 0;
+    oz::Plcf<FSPA> fspas;  // Word 97 shape anchors
+    oz::Plcf<FDOA> fdoas;  // Word 6 drawn-object anchors
     int fieldDepth = 0;
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;
     const char* outputDir = nullptr;
+    // Between tokenTreeInit and tokenTreeFreeAll the configuration
+    // vocabulary answers lookups for this conversion.
+    bool tokenTreeLive = false;
 };
 
-using CharHandler = int (*)(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid);
-using SpecialCharHandler = int (*)(ozParseState* ps, uint16_t ch, CHP* chp);
-using ElementHandler = int (*)(ozParseState* ps, int tag, void* record, int changed);
-using DocumentHandler = int (*)(ozParseState* ps, int tag);
-
-void ozSetCharHandler(CharHandler h);
-void ozSetSpecialCharHandler(SpecialCharHandler h);
-void ozSetElementHandler(ElementHandler h);
-void ozSetDocumentHandler(DocumentHandler h);
-CharHandler ozGetCharHandler();
+void ozSetCharHandler(ozParseState* ps, CharHandler h);
+void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h);
+void ozSetElementHandler(ozParseState* ps, ElementHandler h);
+void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h);
+CharHandler ozGetCharHandler(const ozParseState* ps);
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
 int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);
 int ozHandleDocument(ozParseState* ps, int tag);
 
 // Opening and the walk.
-int ozInitParser(ozParseState* ps, const char* path);
+// Opens the document in `bytes`, which the caller keeps alive as long as the
+// parse state; `fileName`, when set, names the document in messages.
+int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes);
 void ozSetPassword(const char* password, ozParseState* ps);
 const char* ozReason(int index);
 int ozHtml(ozParseState* ps);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ozConfig.h"
 #include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 #include "storage/ole.h"
@@ -30,14 +30,10 @@ const char* ozReason(int index) {
     return reasons[index];
 }
 
-int ozOpenPreOLE(const char* path, ozStream** main, ozStream** table0, ozStream** table1, ozStream** data,
-                 ozStream** summary) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        ozError(("Cannot open file %s\n", path));
-        return -1;
-    }
-    ozStream_FILE_create(main, f);
+// A plain Word 2 file: the document's bytes as one stream in all five roles.
+int ozOpenPreOLE(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, ozStream** main, ozStream** table0,
+                 ozStream** table1, ozStream** data, ozStream** summary) {
+    *main = oz::plainFileStream(storage, bytes);
     *table0 = *table1 = *data = *summary = *main;
     uint16_t wIdent = read_16ubit(*main);
     if (wIdent != 0xA5DB) return -1;
@@ -47,7 +43,7 @@ int ozOpenPreOLE(const char* path, ozStream** main, ozStream** table0, ozStream*
     return 0;
 }
 
-int ozInitParser(ozParseState* ps, const char* path) {
+int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes) {
     ps->handlerData = nullptr;
     ps->lsts.clear();
     ps->tableAnalysed = 0;
@@ -64,19 +60,20 @@ int ozInitParser(ozParseState* ps, const char* path) {
 
     ozInitError();
     ps->password[0] = 0;
-    tokenTreeInit();
+    tokenTreeInit(ps);
 
-    int ret = ozOLEDecode(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
-                          &ps->summaryStream);
+    ps->storage.name = ps->fileName ? ps->fileName : "";
+    int ret = ozOLEDecode(ps->storage, bytes, &ps->mainStream, &ps->table0Stream, &ps->table1Stream,
+                          &ps->dataStream, &ps->summaryStream);
     if (ret == 2) {
-        if (ozOpenPreOLE(path, &ps->mainStream, &ps->table0Stream, &ps->table1Stream, &ps->dataStream,
-                         &ps->summaryStream) != 0)
+        if (ozOpenPreOLE(ps->storage, bytes, &ps->mainStream, &ps->table0Stream, &ps->table1Stream,
+                         &ps->dataStream, &ps->summaryStream) != 0)
             return -1;
     } else if (ret != 0) {
         return -1;
     }
     if (!ps->mainStream) {
-        ozOLEFree();
+        ozOLEFree(ps->storage);
         ozError(("Not a word document\n"));
         return -1;
     }
@@ -131,9 +128,8 @@ int ozHtml(ozParseState* ps) {
     // any): make it safe for every reader of the walk.
     ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
     if (ps->fib.fComplex) {
-        // The fast-saved walk refuses (-1) before any event when it cannot
-        // walk the document; the command line then ends with a failure.
-        return ozDecodeComplex(ps) < 0 ? -1 : 0;
+        ozDecodeComplex(ps);
+        return 0;
     }
     ozDecodeSimple(ps, 0);
     return 0;

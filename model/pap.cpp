@@ -14,24 +14,12 @@ const PAP& defaultPAP() {
     return d;
 }
 
-// The grpprl loop shared by both versions: Word 97 codes are two bytes,
-// Word 6 codes one byte mapped to the Word 97 code. The loop stops when a
-// code and one operand byte no longer fit; the dispatcher stops it (cursor
-// at the end, one warning) when an operand runs past the grpprl.
+// A paragraph grpprl of either version (7: Word 97, 5: Word 6).
 void applyParagraphGrpprl(int version, PAP* pap, std::span<const uint8_t> grpprl, const STSH* stsh,
                           ozStream* data) {
-    oz::ByteCursor cur(grpprl);
-    if (version == 7) {
-        while (cur.remaining() >= 3) {
-            uint16_t code = cur.u16();
-            ozApplySprmFromBucket(7, code, pap, nullptr, nullptr, stsh, cur, data);
-        }
-    } else {
-        while (cur.remaining() >= 2) {
-            uint16_t code = ozGetrgsprmWord6(cur.u8());
-            ozApplySprmFromBucket(5, code, pap, nullptr, nullptr, stsh, cur, nullptr);
-        }
-    }
+    oz::forEachSprm(version, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        ozApplySprmFromBucket(version, code, pap, nullptr, nullptr, stsh, operand, data);
+    });
 }
 }  // namespace
 

@@ -32,36 +32,29 @@ void ozReleaseSEPX(SEPX* sepx) {
 
 namespace {
 
-oz::ByteCursor grpprlCursor(const SEPX* sepx) {
+// Applies a section grpprl (version 7: Word 97, 5: Word 6); 1 when a section
+// sprm was among its sprms.
+int applySectionGrpprl(int version, SEP* sep, const SEPX* sepx, const STSH* stsh) {
     size_t n = std::min<size_t>(sepx->cb, sepx->grpprl.size());
-    return oz::ByteCursor(sepx->grpprl.data(), n);
+    int changed = 0;
+    oz::forEachSprm(version, std::span<const uint8_t>(sepx->grpprl.data(), n),
+                    [&](uint16_t code, oz::ByteCursor& operand) {
+                        Sprm sprm = ozApplySprmFromBucket(version, code, nullptr, nullptr, sep, stsh, operand, nullptr);
+                        if (sprm.sgc == 4) changed = 1;
+                    });
+    return changed;
 }
 
 }  // namespace
 
 int ozAddSEPXFromBucket(SEP* sep, const SEPX* sepx, const STSH* stsh) {
     if (!sepx) return 0;
-    int changed = 0;
-    oz::ByteCursor cur = grpprlCursor(sepx);
-    // A code and at least one operand byte must remain.
-    while (cur.remaining() > 2) {
-        uint16_t code = cur.u16();
-        Sprm sprm = ozApplySprmFromBucket(7, code, nullptr, nullptr, sep, stsh, cur, nullptr);
-        if (sprm.sgc == 4) changed = 1;
-    }
-    return changed;
+    return applySectionGrpprl(7, sep, sepx, stsh);
 }
 
 int ozAddSEPXFromBucket6(SEP* sep, const SEPX* sepx, const STSH* stsh) {
     if (!sepx) return 0;
-    int changed = 0;
-    oz::ByteCursor cur = grpprlCursor(sepx);
-    while (cur.remaining() > 0) {
-        uint16_t code = ozGetrgsprmWord6(cur.u8());
-        Sprm sprm = ozApplySprmFromBucket(5, code, nullptr, nullptr, sep, stsh, cur, nullptr);
-        if (sprm.sgc == 4) changed = 1;
-    }
-    return changed;
+    return applySectionGrpprl(5, sep, sepx, stsh);
 }
 
 namespace {

@@ -66,9 +66,9 @@ constexpr uint16_t rgsprmPrm[128] = {
 // Codes whose operand is a border: four bytes in Word 97, two in Word 6.
 bool carriesBRC(uint16_t code) {
     switch (code) {
-        case 0x6424: case 0x6425: case 0x6426: case 0x6427: case 0x6428: case 0x6629:  // paragraph
-        case 0x6865:                                                                  // character
-        case 0x702B: case 0x702C: case 0x702D: case 0x702E:                           // section
+        case sprmPBrcTop: case sprmPBrcLeft: case sprmPBrcBottom: case sprmPBrcRight: case sprmPBrcBetween:
+        case sprmPBrcBar: case sprmCBrc: case sprmSBrcTop: case sprmSBrcLeft: case sprmSBrcBottom:
+        case sprmSBrcRight:
             return true;
         default:
             return false;
@@ -109,84 +109,85 @@ struct Context {
 
 bool applyParagraph(int ver, uint16_t code, const Sprm& s, PAP& pap, oz::ByteCursor& op, const Context& ctx) {
     switch (code) {
-        case 0x4600: STORE(pap.istd); return true;
-        case 0x2403: STORE(pap.jc); return true;
-        case 0x2404: STORE(pap.fSideBySide); return true;
-        case 0x2405: STORE(pap.fKeep); return true;
-        case 0x2406: STORE(pap.fKeepFollow); return true;
-        case 0x2407: STORE(pap.fPageBreakBefore); return true;
-        case 0x2408: STORE(pap.brcl); return true;
-        case 0x2409: STORE(pap.brcp); return true;
-        case 0x260A: STORE(pap.ilvl); return true;
-        case 0x460B: STORE(pap.ilfo); return true;
-        case 0x240C: STORE(pap.fNoLnn); return true;
-        case 0x240D: STORE(pap.nLvlAnm); return true;
-        case 0x840E: STORE(pap.dxaRight); return true;
-        case 0x840F: STORE(pap.dxaLeft); return true;
-        case 0x8411: STORE(pap.dxaLeft1); return true;
-        case 0xA413: STORE(pap.dyaBefore); return true;
-        case 0xA414: STORE(pap.dyaAfter); return true;
-        case 0x2416: STORE(pap.fInTable); return true;
-        case 0x2417: STORE(pap.fTtp); return true;
-        case 0x8418: STORE(pap.dxaAbs); return true;
-        case 0x8419: STORE(pap.dyaAbs); return true;
-        case 0x841A: STORE(pap.dxaWidth); return true;
-        case 0x2423: STORE(pap.wr); return true;
-        case 0x242A: STORE(pap.fNoAutoHyph); return true;
-        case 0x842E: STORE(pap.dyaFromText); return true;
-        case 0x842F: STORE(pap.dxaFromText); return true;
-        case 0x2430: STORE(pap.fLocked); return true;
-        case 0x2431: STORE(pap.fWidowControl); return true;
-        case 0x2433: STORE(pap.fKinsoku); return true;
-        case 0x2434: STORE(pap.fWordWrap); return true;
-        case 0x2435: STORE(pap.fOverflowPunct); return true;
-        case 0x2436: STORE(pap.fTopLinePunct); return true;
-        case 0x2437: STORE(pap.fAutoSpaceDE); return true;
-        case 0x4439: STORE(pap.wAlignFont); return true;
-        case 0x2443: STORE(pap.fNumRMIns); return true;
-        case 0x2447: STORE(pap.fUsePgsuSettings); return true;
-        case 0x2448: STORE(pap.fAdjustRight); return true;
+        case sprmPIstd: STORE(pap.istd); return true;
+        case sprmPJc: STORE(pap.jc); return true;
+        case sprmPFSideBySide: STORE(pap.fSideBySide); return true;
+        case sprmPFKeep: STORE(pap.fKeep); return true;
+        case sprmPFKeepFollow: STORE(pap.fKeepFollow); return true;
+        case sprmPFPageBreakBefore: STORE(pap.fPageBreakBefore); return true;
+        case sprmPBrcl: STORE(pap.brcl); return true;
+        case sprmPBrcp: STORE(pap.brcp); return true;
+        case sprmPIlvl: STORE(pap.ilvl); return true;
+        case sprmPIlfo: STORE(pap.ilfo); return true;
+        case sprmPFNoLineNumb: STORE(pap.fNoLnn); return true;
+        case sprmPNLvlAnm: STORE(pap.nLvlAnm); return true;
+        case sprmPDxaRight: STORE(pap.dxaRight); return true;
+        case sprmPDxaLeft: STORE(pap.dxaLeft); return true;
+        case sprmPDxaLeft1: STORE(pap.dxaLeft1); return true;
+        case sprmPDyaBefore: STORE(pap.dyaBefore); return true;
+        case sprmPDyaAfter: STORE(pap.dyaAfter); return true;
+        case sprmPFInTable: STORE(pap.fInTable); return true;
+        case sprmPFTtp: STORE(pap.fTtp); return true;
+        case sprmPDxaAbs: STORE(pap.dxaAbs); return true;
+        case sprmPDyaAbs: STORE(pap.dyaAbs); return true;
+        case sprmPDxaWidth: STORE(pap.dxaWidth); return true;
+        case sprmPWr: STORE(pap.wr); return true;
+        case sprmPFNoAutoHyph: STORE(pap.fNoAutoHyph); return true;
+        case sprmPDyaFromText: STORE(pap.dyaFromText); return true;
+        case sprmPDxaFromText: STORE(pap.dxaFromText); return true;
+        case sprmPFLocked: STORE(pap.fLocked); return true;
+        case sprmPFWidowControl: STORE(pap.fWidowControl); return true;
+        case sprmPFKinsoku: STORE(pap.fKinsoku); return true;
+        case sprmPFWordWrap: STORE(pap.fWordWrap); return true;
+        case sprmPFOverflowPunct: STORE(pap.fOverflowPunct); return true;
+        case sprmPFTopLinePunct: STORE(pap.fTopLinePunct); return true;
+        case sprmPFAutoSpaceDE: STORE(pap.fAutoSpaceDE); return true;
+        case sprmPWAlignFont: STORE(pap.wAlignFont); return true;
+        case sprmPFNumRMIns: STORE(pap.fNumRMIns); return true;
+        case sprmPFUsePgsuSettings: STORE(pap.fUsePgsuSettings); return true;
+        case sprmPFAdjustRight: STORE(pap.fAdjustRight); return true;
 
-        case 0x4610: {  // sprmPNest
+        case sprmPNest: {
             int32_t v = pap.dxaLeft + op.s16();
             pap.dxaLeft = v < 0 ? 0 : v;
             return true;
         }
-        case 0x6412: ozGetLSPDFromBucket(pap.lspd, op); return true;
-        case 0x461C: readBRC10(pap.brcTop, op); return true;
-        case 0x461D: readBRC10(pap.brcLeft, op); return true;
-        case 0x461E: readBRC10(pap.brcBottom, op); return true;
-        case 0x461F: readBRC10(pap.brcRight, op); return true;
-        case 0x4620: readBRC10(pap.brcBetween, op); return true;
-        case 0x4621: readBRC10(pap.brcBar, op); return true;
-        case 0x4622: pap.dxaFromText = op.s16(); return true;  // as sprmPDxaFromText
-        case 0x6424: readBRC(ver, pap.brcTop, op); return true;
-        case 0x6425: readBRC(ver, pap.brcLeft, op); return true;
-        case 0x6426: readBRC(ver, pap.brcBottom, op); return true;
-        case 0x6427: readBRC(ver, pap.brcRight, op); return true;
-        case 0x6428: readBRC(ver, pap.brcBetween, op); return true;
-        case 0x6629: readBRC(ver, pap.brcBar, op); return true;
-        case 0x442C: ozGetDCSFromBucket(pap.dcs, op); return true;
-        case 0x442D: ozGetSHDFromBucket(pap.shd, op); return true;
-        case 0x2640: {  // sprmPOutLvl: only heading styles carry an outline level
+        case sprmPDyaLine: ozGetLSPDFromBucket(pap.lspd, op); return true;
+        case sprmPBrcTop10: readBRC10(pap.brcTop, op); return true;
+        case sprmPBrcLeft10: readBRC10(pap.brcLeft, op); return true;
+        case sprmPBrcBottom10: readBRC10(pap.brcBottom, op); return true;
+        case sprmPBrcRight10: readBRC10(pap.brcRight, op); return true;
+        case sprmPBrcBetween10: readBRC10(pap.brcBetween, op); return true;
+        case sprmPBrcBar10: readBRC10(pap.brcBar, op); return true;
+        case sprmPDxaFromText10: pap.dxaFromText = op.s16(); return true;  // as sprmPDxaFromText
+        case sprmPBrcTop: readBRC(ver, pap.brcTop, op); return true;
+        case sprmPBrcLeft: readBRC(ver, pap.brcLeft, op); return true;
+        case sprmPBrcBottom: readBRC(ver, pap.brcBottom, op); return true;
+        case sprmPBrcRight: readBRC(ver, pap.brcRight, op); return true;
+        case sprmPBrcBetween: readBRC(ver, pap.brcBetween, op); return true;
+        case sprmPBrcBar: readBRC(ver, pap.brcBar, op); return true;
+        case sprmPDcs: ozGetDCSFromBucket(pap.dcs, op); return true;
+        case sprmPShd: ozGetSHDFromBucket(pap.shd, op); return true;
+        case sprmPOutLvl: {  // only heading styles carry an outline level
             uint8_t v = op.u8();
             if (pap.istd >= 1 && pap.istd <= 9) pap.lvl = v;
             return true;
         }
 
-        case 0xC601: ozApplysprmPIstdPermute(&pap, op); return true;
-        case 0x2602: ozApplysprmPIncLvl(&pap, op); return true;
-        case 0xC60D: ozApplysprmPChgTabsPapx(&pap, op); return true;
-        case 0xC615: ozApplysprmPChgTabs(&pap, op); return true;
-        case 0x261B: ozApplysprmPPc(&pap, op); return true;
-        case 0x443A: ozApplysprmPFrameTextFlow(&pap, op); return true;
-        case 0xC63E: ozApplysprmPAnld(ver, &pap, op); return true;
-        case 0xC63F: ozApplysprmPPropRMark(&pap, op); return true;
-        case 0xC645: ozApplysprmPNumRM(&pap, op); return true;
-        case 0x6645:
-        case 0x6646: ozApplysprmPHugePapx(&pap, op, ctx.data, ctx.stsh, ctx.depth); return true;
+        case sprmPIstdPermute: ozApplysprmPIstdPermute(&pap, op); return true;
+        case sprmPIncLvl: ozApplysprmPIncLvl(&pap, op); return true;
+        case sprmPChgTabsPapx: ozApplysprmPChgTabsPapx(&pap, op); return true;
+        case sprmPChgTabs: ozApplysprmPChgTabs(&pap, op); return true;
+        case sprmPPc: ozApplysprmPPc(&pap, op); return true;
+        case sprmPFrameTextFlow: ozApplysprmPFrameTextFlow(&pap, op); return true;
+        case sprmPAnld: ozApplysprmPAnld(ver, &pap, op); return true;
+        case sprmPPropRMark: ozApplysprmPPropRMark(&pap, op); return true;
+        case sprmPNumRM: ozApplysprmPNumRM(&pap, op); return true;
+        case sprmPHugePapx:
+        case sprmPHugePapx2: ozApplysprmPHugePapx(&pap, op, ctx.data, ctx.stsh, ctx.depth); return true;
         // Known, without effect here.
-        case 0x442B: case 0xC632: case 0x2438: case 0x243B: case 0x2441: case 0x2444:
+        case sprmPWHeightAbs: case sprmPRuler: case sprmPFAutoSpaceDN: case sprmPISnapBaseLine: case sprmPFBiDi:
+        case sprmPCrLf:
             return true;
         default:
             return false;
@@ -196,24 +197,25 @@ bool applyParagraph(int ver, uint16_t code, const Sprm& s, PAP& pap, oz::ByteCur
 bool applyTable(int ver, uint16_t code, const Sprm& s, TAP& tap, oz::ByteCursor& op) {
     (void)ver;
     switch (code) {
-        case 0x5400: STORE(tap.jc); return true;
-        case 0x3403: STORE(tap.fCantSplit); return true;
-        case 0x3404: STORE(tap.fTableHeader); return true;
-        case 0x9407: STORE(tap.dyaRowHeight); return true;
-        case 0x740C: STORE(tap.lwHTMLProps); return true;
-        case 0x740A: ozGetTLPFromBucket(tap.tlp, op); return true;
-        case 0xD62A:  // sprmTDiagLine
+        case sprmTJc: STORE(tap.jc); return true;
+        case sprmTFCantSplit: STORE(tap.fCantSplit); return true;
+        case sprmTTableHeader: STORE(tap.fTableHeader); return true;
+        case sprmTDyaRowHeight: STORE(tap.dyaRowHeight); return true;
+        case sprmTHTMLProps: STORE(tap.lwHTMLProps); return true;
+        case sprmTTlp: ozGetTLPFromBucket(tap.tlp, op); return true;
+        case sprmTDiagLine:
             ozError(("huh, show me this document\n"));
             return true;
         // Row and cell handlers come with the table support; their operand is passed over.
-        case 0x9601: case 0x9602: case 0xD605: case 0xD606: case 0xD608: case 0xD609: case 0xD620:
-        case 0x7621: case 0x5622: case 0x7623: case 0x5624: case 0x5625: case 0xD626: case 0x7627:
-        case 0x7628: case 0xD62B: case 0xD62C:
+        case sprmTDxaLeft: case sprmTDxaGapHalf: case sprmTTableBorders: case sprmTDefTable10:
+        case sprmTDefTable: case sprmTDefTableShd: case sprmTSetBrc: case sprmTInsert: case sprmTDelete:
+        case sprmTDxaCol: case sprmTMerge: case sprmTSplit: case sprmTSetBrc10: case sprmTSetShd:
+        case sprmTSetShdOdd: case sprmTVertMerge: case sprmTVertAlign:
             return true;
-        case 0x7629:  // sprmTTextFlow
+        case sprmTTextFlow:
             ozError(("huh, show me this document\n"));
             return true;
-        case 0x560B: case 0xD400:
+        case sprmTFBiDi: case sprmTUndocumented1:
             return true;
         default:
             return false;
@@ -225,50 +227,50 @@ void styleCHP(CHP& out, const CHP& chp, const STSH* stsh) { ozInitCHPFromIstd(&o
 
 bool applyCharacter(int ver, uint16_t code, const Sprm& s, CHP& chp, const STSH* stsh, oz::ByteCursor& op) {
     switch (code) {
-        case 0x4804: STORE(chp.ibstRMark); return true;
-        case 0x4807: STORE(chp.idslRMReason); return true;
-        case 0x680E: STORE(chp.fcPic_fcObj_lTagObj); return true;
-        case 0x4A30: STORE(chp.istd); return true;
-        case 0x8840: STORE(chp.dxaSpace); return true;
-        case 0x4A43: STORE(chp.hps); return true;
-        case 0x484B: STORE(chp.hpsKern); return true;
-        case 0x4A4F: STORE(chp.ftcAscii); return true;
-        case 0x4A50: STORE(chp.ftcFE); return true;
-        case 0x4A51: STORE(chp.ftcOther); return true;
-        case 0x2859: STORE(chp.sfxtText); return true;
-        case 0x4863: STORE(chp.ibstRMarkDel); return true;
-        case 0x486B: STORE(chp.cpg); return true;
-        case 0x486D: STORE(chp.lidDefault); return true;
-        case 0x486E: STORE(chp.lidFE); return true;
-        case 0x286F: STORE(chp.idctHint); return true;
+        case sprmCIbstRMark: STORE(chp.ibstRMark); return true;
+        case sprmCIdslRMark: STORE(chp.idslRMReason); return true;
+        case sprmCObjLocation: STORE(chp.fcPic_fcObj_lTagObj); return true;
+        case sprmCIstd: STORE(chp.istd); return true;
+        case sprmCDxaSpace: STORE(chp.dxaSpace); return true;
+        case sprmCHps: STORE(chp.hps); return true;
+        case sprmCHpsKern: STORE(chp.hpsKern); return true;
+        case sprmCRgFtc0: STORE(chp.ftcAscii); return true;
+        case sprmCRgFtc1: STORE(chp.ftcFE); return true;
+        case sprmCRgFtc2: STORE(chp.ftcOther); return true;
+        case sprmCSfxText: STORE(chp.sfxtText); return true;
+        case sprmCIbstRMarkDel: STORE(chp.ibstRMarkDel); return true;
+        case sprmCCpg: STORE(chp.cpg); return true;
+        case sprmCRgLid0: STORE(chp.lidDefault); return true;
+        case sprmCRgLid1: STORE(chp.lidFE); return true;
+        case sprmCIdctHint: STORE(chp.idctHint); return true;
 
         // Flags: bit 0 of the byte.
-        case 0x0800: chp.fRMarkDel = op.u8() & 1; return true;
-        case 0x0801: chp.fRMark = op.u8() & 1; return true;
-        case 0x0802: chp.fFldVanish = op.u8() & 1; return true;
-        case 0x0806: chp.fData = op.u8() & 1; return true;
-        case 0x080A: chp.fOle2 = op.u8() & 1; return true;
-        case 0x2A10: chp.fFtcAsciSym = op.u8() & 1; return true;
-        case 0x2A53: chp.fDStrike = op.u8() & 1; return true;
-        case 0x0854: chp.fImprint = op.u8() & 1; return true;
-        case 0x0855: chp.fSpec = op.u8() & 1; return true;
-        case 0x0856: chp.fObj = op.u8() & 1; return true;
-        case 0x0858: chp.fEmboss = op.u8() & 1; return true;
-        case 0x0868: chp.fUsePgsuSettings = op.u8() & 1; return true;
+        case sprmCFRMarkDel: chp.fRMarkDel = op.u8() & 1; return true;
+        case sprmCFRMark: chp.fRMark = op.u8() & 1; return true;
+        case sprmCFFldVanish: chp.fFldVanish = op.u8() & 1; return true;
+        case sprmCFData: chp.fData = op.u8() & 1; return true;
+        case sprmCFOle2: chp.fOle2 = op.u8() & 1; return true;
+        case sprmCFFtcAsciSymb: chp.fFtcAsciSym = op.u8() & 1; return true;
+        case sprmCFDStrike: chp.fDStrike = op.u8() & 1; return true;
+        case sprmCFImprint: chp.fImprint = op.u8() & 1; return true;
+        case sprmCFSpec: chp.fSpec = op.u8() & 1; return true;
+        case sprmCFObj: chp.fObj = op.u8() & 1; return true;
+        case sprmCFEmboss: chp.fEmboss = op.u8() & 1; return true;
+        case sprmCFUsePgsuSettings: chp.fUsePgsuSettings = op.u8() & 1; return true;
 
         // Toggles, against the value of the run's style.
-        case 0x0835: case 0x0836: case 0x0837: case 0x0838:
-        case 0x0839: case 0x083A: case 0x083B: case 0x083C: {
+        case sprmCFBold: case sprmCFItalic: case sprmCFStrike: case sprmCFOutline:
+        case sprmCFShadow: case sprmCFSmallCaps: case sprmCFCaps: case sprmCFVanish: {
             uint8_t v = op.u8();
             if (v == 0 || v == 1) {
                 switch (code) {
-                    case 0x0835: chp.fBold = v; break;
-                    case 0x0836: chp.fItalic = v; break;
-                    case 0x0837: chp.fStrike = v; break;
-                    case 0x0838: chp.fOutline = v; break;
-                    case 0x0839: chp.fShadow = v; break;
-                    case 0x083A: chp.fSmallCaps = v; break;
-                    case 0x083B: chp.fCaps = v; break;
+                    case sprmCFBold: chp.fBold = v; break;
+                    case sprmCFItalic: chp.fItalic = v; break;
+                    case sprmCFStrike: chp.fStrike = v; break;
+                    case sprmCFOutline: chp.fOutline = v; break;
+                    case sprmCFShadow: chp.fShadow = v; break;
+                    case sprmCFSmallCaps: chp.fSmallCaps = v; break;
+                    case sprmCFCaps: chp.fCaps = v; break;
                     default: chp.fVanish = v; break;
                 }
                 return true;
@@ -277,83 +279,84 @@ bool applyCharacter(int ver, uint16_t code, const Sprm& s, CHP& chp, const STSH*
             styleCHP(style, chp, stsh);
             uint8_t sv = 0, cv = 0;
             switch (code) {
-                case 0x0835: sv = style.fBold; cv = chp.fBold; break;
-                case 0x0836: sv = style.fItalic; cv = chp.fItalic; break;
-                case 0x0837: sv = style.fStrike; cv = chp.fStrike; break;
-                case 0x0838: sv = style.fOutline; cv = chp.fOutline; break;
-                case 0x0839: sv = style.fShadow; cv = chp.fShadow; break;
-                case 0x083A: sv = style.fSmallCaps; cv = chp.fSmallCaps; break;
-                case 0x083B: sv = style.fCaps; cv = chp.fCaps; break;
+                case sprmCFBold: sv = style.fBold; cv = chp.fBold; break;
+                case sprmCFItalic: sv = style.fItalic; cv = chp.fItalic; break;
+                case sprmCFStrike: sv = style.fStrike; cv = chp.fStrike; break;
+                case sprmCFOutline: sv = style.fOutline; cv = chp.fOutline; break;
+                case sprmCFShadow: sv = style.fShadow; cv = chp.fShadow; break;
+                case sprmCFSmallCaps: sv = style.fSmallCaps; cv = chp.fSmallCaps; break;
+                case sprmCFCaps: sv = style.fCaps; cv = chp.fCaps; break;
                 default: sv = style.fVanish; cv = chp.fVanish; break;
             }
             uint8_t nv = (v == 0x80 || v == 0x81) ? ozToggle(sv, v) : ozToggle(cv, v);
             switch (code) {
-                case 0x0835: chp.fBold = nv; break;
-                case 0x0836: chp.fItalic = nv; break;
-                case 0x0837: chp.fStrike = nv; break;
-                case 0x0838: chp.fOutline = nv; break;
-                case 0x0839: chp.fShadow = nv; break;
-                case 0x083A: chp.fSmallCaps = nv; break;
-                case 0x083B: chp.fCaps = nv; break;
+                case sprmCFBold: chp.fBold = nv; break;
+                case sprmCFItalic: chp.fItalic = nv; break;
+                case sprmCFStrike: chp.fStrike = nv; break;
+                case sprmCFOutline: chp.fOutline = nv; break;
+                case sprmCFShadow: chp.fShadow = nv; break;
+                case sprmCFSmallCaps: chp.fSmallCaps = nv; break;
+                case sprmCFCaps: chp.fCaps = nv; break;
                 default: chp.fVanish = nv; break;
             }
             return true;
         }
 
-        case 0x6A03: {  // sprmCPicLocation: Word 6 has one leading byte more
+        case sprmCPicLocation: {  // Word 6 has one leading byte more
             if (ver != 7) op.u8();
             chp.fcPic_fcObj_lTagObj = static_cast<int32_t>(op.u32());
             chp.fSpec = 1;
             return true;
         }
-        case 0x6805: ozGetDTTMFromBucket(chp.dttmRMark, op); return true;
-        case 0x6864: ozGetDTTMFromBucket(chp.dttmRMarkDel, op); return true;
-        case 0x2A0C: {
+        case sprmCDttmRMark: ozGetDTTMFromBucket(chp.dttmRMark, op); return true;
+        case sprmCDttmRMarkDel: ozGetDTTMFromBucket(chp.dttmRMarkDel, op); return true;
+        case sprmCHighlight: {
             uint8_t v = op.u8() & 0x1F;
             chp.icoHighlight = v;
             if (v) chp.fHighlight = 1;
             return true;
         }
-        case 0x2A3E: chp.kul = op.u8() & 0x0F; return true;
-        case 0x2A42: chp.ico = op.u8() & 0x1F; return true;
-        case 0x2A48: chp.iss = op.u8() & 0x07; return true;
-        case 0x4A41: {
+        case sprmCKul: chp.kul = op.u8() & 0x0F; return true;
+        case sprmCIco: chp.ico = op.u8() & 0x1F; return true;
+        case sprmCIss: chp.iss = op.u8() & 0x07; return true;
+        case sprmCLid: {
             uint16_t v = op.u16();
             chp.lid = v;
             chp.lidDefault = v;
             chp.lidFE = v;
             return true;
         }
-        case 0x4845: chp.hpsPos = op.u16() & 1; return true;
-        case 0xCA49: {  // sprmCHpsNew50: count byte, then the size
+        case sprmCHpsPos: chp.hpsPos = op.u16() & 1; return true;
+        case sprmCHpsNew50: {  // count byte, then the size
             op.u8();
             chp.hps = op.u16();
             return true;
         }
-        case 0x4A4D: {  // sprmCHpsMul: percentage, in 32 bits, truncated
+        case sprmCHpsMul: {  // percentage, in 32 bits, truncated
             uint32_t v = static_cast<uint32_t>(chp.hps) * op.u16() / 100;
             chp.hps = static_cast<uint16_t>(v);
             return true;
         }
-        case 0x6865: readBRC(ver, chp.brc, op); return true;
-        case 0x4866: ozGetSHDFromBucket(chp.shd, op); return true;
+        case sprmCBrc: readBRC(ver, chp.brc, op); return true;
+        case sprmCShd: ozGetSHDFromBucket(chp.shd, op); return true;
 
-        case 0xEA08: ozApplysprmCChs(&chp, op); return true;
-        case 0x6A09: ozApplysprmCSymbol(ver, &chp, op); return true;
-        case 0xCA31: ozApplysprmCIstdPermute(&chp, op); return true;
-        case 0x2A32: ozApplysprmCDefault(&chp, op); return true;
-        case 0x2A33: ozApplysprmCPlain(&chp, stsh); return true;
-        case 0xEA3F: ozApplysprmCSizePos(&chp, op); return true;
-        case 0x2A44: ozApplysprmCHpsInc(&chp, op); return true;
-        case 0x2A46: ozApplysprmCHpsPosAdj(&chp, op); return true;
-        case 0xCA47: ozApplysprmCMajority(ver, &chp, stsh, op); return true;
-        case 0xCA4A: ozApplysprmCHpsInc1(&chp, op); return true;
-        case 0xCA4C: ozApplysprmCMajority50(ver, &chp, stsh, op); return true;
-        case 0xCA57: ozApplysprmCPropRMark(&chp, op); return true;
-        case 0xCA62: ozApplysprmCDispFldRMark(&chp, op); return true;
+        case sprmCChs: ozApplysprmCChs(&chp, op); return true;
+        case sprmCSymbol: ozApplysprmCSymbol(ver, &chp, op); return true;
+        case sprmCIstdPermute: ozApplysprmCIstdPermute(&chp, op); return true;
+        case sprmCDefault: ozApplysprmCDefault(&chp, op); return true;
+        case sprmCPlain: ozApplysprmCPlain(&chp, stsh); return true;
+        case sprmCSizePos: ozApplysprmCSizePos(&chp, op); return true;
+        case sprmCHpsInc: ozApplysprmCHpsInc(&chp, op); return true;
+        case sprmCHpsPosAdj: ozApplysprmCHpsPosAdj(&chp, op); return true;
+        case sprmCMajority: ozApplysprmCMajority(ver, &chp, stsh, op); return true;
+        case sprmCHpsInc1: ozApplysprmCHpsInc1(&chp, op); return true;
+        case sprmCMajority50: ozApplysprmCMajority50(ver, &chp, stsh, op); return true;
+        case sprmCPropRMark: ozApplysprmCPropRMark(&chp, op); return true;
+        case sprmCDispFldRMark: ozApplysprmCDispFldRMark(&chp, op); return true;
         // Known, without effect.
-        case 0x480B: case 0x2A34: case 0x4A3D: case 0x484E: case 0x4852: case 0x085A: case 0x085B:
-        case 0x085C: case 0x085D: case 0x4A5E: case 0x485F: case 0x4A60: case 0x4A61: case 0x4867:
+        case sprmCIdCharType: case sprmCKcd: case sprmCFtcDefault: case sprmCYsri: case sprmCCharScale:
+        case sprmCFBiDi: case sprmCFDiacColor: case sprmCFBoldBi: case sprmCFItalicBi: case sprmCFtcBi:
+        case sprmCLidBi: case sprmCIcoBi: case sprmCHpsBi: case sprmCIdslRMarkDel:
             return true;
         default:
             return false;
@@ -362,53 +365,54 @@ bool applyCharacter(int ver, uint16_t code, const Sprm& s, CHP& chp, const STSH*
 
 bool applySection(int ver, uint16_t code, const Sprm& s, SEP& sep, oz::ByteCursor& op) {
     switch (code) {
-        case 0x3000: STORE(sep.cnsPgn); return true;
-        case 0x3001: STORE(sep.iHeadingPgn); return true;
-        case 0x3005: STORE(sep.fEvenlySpaced); return true;
-        case 0x3006: STORE(sep.fUnlocked); return true;
-        case 0x5007: STORE(sep.dmBinFirst); return true;
-        case 0x5008: STORE(sep.dmBinOther); return true;
-        case 0x3009: STORE(sep.bkc); return true;
-        case 0x300A: STORE(sep.fTitlePage); return true;
-        case 0x500B: STORE(sep.ccolM1); return true;
-        case 0x900C: STORE(sep.dxaColumns); return true;
-        case 0x300D: STORE(sep.fAutoPgn); return true;
-        case 0x300E: STORE(sep.nfcPgn); return true;
-        case 0xB00F: STORE(sep.dxaPgn); return true;
-        case 0xB010: STORE(sep.dyaPgn); return true;
-        case 0x3011: STORE(sep.fPgnRestart); return true;
-        case 0x3012: STORE(sep.fEndNote); return true;
-        case 0x3013: STORE(sep.lnc); return true;
-        case 0x3014: STORE(sep.grpfIhdt); return true;
-        case 0x5015: STORE(sep.nLnnMod); return true;
-        case 0x9016: STORE(sep.dxaLnn); return true;
-        case 0xB017: STORE(sep.dyaHdrTop); return true;
-        case 0xB018: STORE(sep.dyaHdrBottom); return true;
-        case 0x3019: STORE(sep.fLBetween); return true;
-        case 0x301A: STORE(sep.vjc); return true;
-        case 0x501B: STORE(sep.lnnMin); return true;
-        case 0x501C: STORE(sep.pgnStart); return true;
-        case 0x301D: STORE(sep.dmOrientPage); return true;
-        case 0xB01F: STORE(sep.xaPage); return true;
-        case 0xB020: STORE(sep.yaPage); return true;
-        case 0xB021: STORE(sep.dxaLeft); return true;
-        case 0xB022: STORE(sep.dxaRight); return true;
-        case 0x9023: STORE(sep.dyaTop); return true;
-        case 0x9024: STORE(sep.dyaBottom); return true;
-        case 0xB025: STORE(sep.dzaGutter); return true;
-        case 0x5026: STORE(sep.dmPaperReq); return true;
-        case 0x522F: STORE(sep.pgbProp); return true;
-        case 0x7030: STORE(sep.dxtCharSpace); return true;
-        case 0x9031: STORE(sep.dyaLinePitch); return true;
-        case 0x5033: STORE(sep.wTextFlow); return true;
-        case 0x702B: readBRC(ver, sep.brcTop, op); return true;
-        case 0x702C: readBRC(ver, sep.brcLeft, op); return true;
-        case 0x702D: readBRC(ver, sep.brcBottom, op); return true;
-        case 0x702E: readBRC(ver, sep.brcRight, op); return true;
-        case 0xD202: ozApplysprmSOlstAnm(ver, &sep, op); return true;
-        case 0xD227: ozApplysprmSPropRMark(&sep, op); return true;
+        case sprmScnsPgn: STORE(sep.cnsPgn); return true;
+        case sprmSiHeadingPgn: STORE(sep.iHeadingPgn); return true;
+        case sprmSFEvenlySpaced: STORE(sep.fEvenlySpaced); return true;
+        case sprmSFProtected: STORE(sep.fUnlocked); return true;
+        case sprmSDmBinFirst: STORE(sep.dmBinFirst); return true;
+        case sprmSDmBinOther: STORE(sep.dmBinOther); return true;
+        case sprmSBkc: STORE(sep.bkc); return true;
+        case sprmSFTitlePage: STORE(sep.fTitlePage); return true;
+        case sprmSCcolumns: STORE(sep.ccolM1); return true;
+        case sprmSDxaColumns: STORE(sep.dxaColumns); return true;
+        case sprmSFAutoPgn: STORE(sep.fAutoPgn); return true;
+        case sprmSNfcPgn: STORE(sep.nfcPgn); return true;
+        case sprmSDxaPgn: STORE(sep.dxaPgn); return true;
+        case sprmSDyaPgn: STORE(sep.dyaPgn); return true;
+        case sprmSFPgnRestart: STORE(sep.fPgnRestart); return true;
+        case sprmSFEndnote: STORE(sep.fEndNote); return true;
+        case sprmSLnc: STORE(sep.lnc); return true;
+        case sprmSGprfIhdt: STORE(sep.grpfIhdt); return true;
+        case sprmSNLnnMod: STORE(sep.nLnnMod); return true;
+        case sprmSDxaLnn: STORE(sep.dxaLnn); return true;
+        case sprmSDyaHdrTop: STORE(sep.dyaHdrTop); return true;
+        case sprmSDyaHdrBottom: STORE(sep.dyaHdrBottom); return true;
+        case sprmSLBetween: STORE(sep.fLBetween); return true;
+        case sprmSVjc: STORE(sep.vjc); return true;
+        case sprmSLnnMin: STORE(sep.lnnMin); return true;
+        case sprmSPgnStart: STORE(sep.pgnStart); return true;
+        case sprmSBOrientation: STORE(sep.dmOrientPage); return true;
+        case sprmSXaPage: STORE(sep.xaPage); return true;
+        case sprmSYaPage: STORE(sep.yaPage); return true;
+        case sprmSDxaLeft: STORE(sep.dxaLeft); return true;
+        case sprmSDxaRight: STORE(sep.dxaRight); return true;
+        case sprmSDyaTop: STORE(sep.dyaTop); return true;
+        case sprmSDyaBottom: STORE(sep.dyaBottom); return true;
+        case sprmSDzaGutter: STORE(sep.dzaGutter); return true;
+        case sprmSDmPaperReq: STORE(sep.dmPaperReq); return true;
+        case sprmSPgbProp: STORE(sep.pgbProp); return true;
+        case sprmSDxtCharSpace: STORE(sep.dxtCharSpace); return true;
+        case sprmSDyaLinePitch: STORE(sep.dyaLinePitch); return true;
+        case sprmSTextFlow: STORE(sep.wTextFlow); return true;
+        case sprmSBrcTop: readBRC(ver, sep.brcTop, op); return true;
+        case sprmSBrcLeft: readBRC(ver, sep.brcLeft, op); return true;
+        case sprmSBrcBottom: readBRC(ver, sep.brcBottom, op); return true;
+        case sprmSBrcRight: readBRC(ver, sep.brcRight, op); return true;
+        case sprmSOlstAnm: ozApplysprmSOlstAnm(ver, &sep, op); return true;
+        case sprmSPropRMark: ozApplysprmSPropRMark(&sep, op); return true;
         // Known, without effect.
-        case 0xF203: case 0xF204: case 0x301E: case 0x3228: case 0x3229: case 0x322A: case 0x5032:
+        case sprmSDxaColWidth: case sprmSDxaColSpacing: case sprmSBCustomize: case sprmSFBiDi:
+        case sprmSFFacingCol: case sprmSFRTLGutter: case sprmSClm:
             return true;
         default:
             return false;
@@ -477,11 +481,11 @@ long oz::sprmOperandLength(int ver, uint16_t code, const ByteCursor& cur) {
         // The Word 6 forms that differ from the size class.
         if (carriesBRC(code)) return 2;
         switch (code) {
-            case 0x6A03: return 5;   // sprmCPicLocation: a leading byte, then the U32
-            case 0xD605: return 12;  // sprmTTableBorders: six two-byte borders, no count byte
-            case 0xD620: return 5;   // sprmTSetBrc: itcFirst, itcLim, flags, border
-            case 0xD626: return 5;   // sprmTSetBrc10
-            case 0xD606: {           // sprmTDefTable10: its U16 is not the length; the cell count is
+            case sprmCPicLocation: return 5;    // a leading byte, then the U32
+            case sprmTTableBorders: return 12;  // six two-byte borders, no count byte
+            case sprmTSetBrc: return 5;         // itcFirst, itcLim, flags, border
+            case sprmTSetBrc10: return 5;
+            case sprmTDefTable10: {  // its U16 is not the length; the cell count is
                 if (cur.remaining() < 3) return -1;
                 ByteCursor peek = cur.window(cur.pos() + 2, 1);
                 long itcMac = peek.u8();
@@ -491,8 +495,8 @@ long oz::sprmOperandLength(int ver, uint16_t code, const ByteCursor& cur) {
         }
     }
     switch (code) {
-        case 0xD400: return 3;  // a count byte and a U16
-        case 0xC615: {          // sprmPChgTabs: 225 means "count it from the lists"
+        case sprmTUndocumented1: return 3;  // a count byte and a U16
+        case sprmPChgTabs: {  // 225 means "count it from the lists"
             if (cur.remaining() < 1) return -1;
             ByteCursor peek = cur;
             long cch = peek.u8();
@@ -504,8 +508,8 @@ long oz::sprmOperandLength(int ver, uint16_t code, const ByteCursor& cur) {
             long add = addAt.u8();
             return 4 * del + 3 * add + 2 + 1;
         }
-        case 0xD606:
-        case 0xD608: {  // sprmTDefTable: a U16 count; the operand ends cb + 1 bytes after its start
+        case sprmTDefTable10:
+        case sprmTDefTable: {  // a U16 count; the operand ends cb + 1 bytes after its start
             if (cur.remaining() < 2) return -1;
             ByteCursor peek = cur;
             long cb = peek.u16();
@@ -541,6 +545,19 @@ long fittingLength(int ver, uint16_t code, oz::ByteCursor& cur) {
 }
 
 }  // namespace
+
+bool oz::takeSprm(int ver, SprmCodeWidth width, ByteCursor& grpprl, uint16_t& code, ByteCursor& operand) {
+    size_t codeBytes = width == SprmCodeWidth::Two ? 2 : 1;
+    if (grpprl.remaining() < codeBytes) {
+        grpprl.skip(grpprl.remaining());
+        return false;
+    }
+    code = width == SprmCodeWidth::Two ? grpprl.u16() : ozGetrgsprmWord6(grpprl.u8());
+    long len = fittingLength(ver, code, grpprl);
+    if (len < 0) return false;
+    operand = grpprl.sub(static_cast<size_t>(len));
+    return true;
+}
 
 int ozEatSprm(uint16_t code, oz::ByteCursor& cur, int ver) {
     size_t start = cur.pos();

@@ -1,21 +1,18 @@
 // Sprms: the property modifiers of paragraphs, runs, sections and table rows
 // (a 16-bit code and an operand), the operand-length rule, the tables that map
-// older codes to Word 97 codes, and the one entry that applies a sprm.
+// older codes to Word 97 codes, the one iterator over a grpprl, and the one
+// entry that applies a sprm.
 //
-// Every grpprl loop reads through an oz::ByteCursor over exactly the grpprl:
+// Every grpprl is walked by oz::forEachSprm, which hands each sprm's code and
+// a cursor over exactly its operand to a callback:
 //
-//     oz::ByteCursor cur(grpprl);
-//     while (cur.remaining() >= 2) {                 // Word 6: >= 1, code = ozGetrgsprmWord6(cur.u8())
-//         uint16_t code = cur.u16();
-//         ozApplySprmFromBucket(7, code, pap, chp, sep, stsh, cur, data);
-//     }
-//
-// The dispatcher moves the cursor past the operand. An operand that does not
-// fit in what is left of the grpprl is not applied: one warning, and the
-// cursor goes to the end so the loop stops.
+//     oz::forEachSprm(7, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+//         ozApplySprmFromBucket(7, code, pap, chp, sep, stsh, operand, data);
+//     });
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "storage/bytecursor.h"
 #include "storage/support.h"
@@ -24,6 +21,244 @@ struct PAP;
 struct CHP;
 struct SEP;
 struct STSH;
+
+// Sprm codes by the format's names (Word 97 codes; older codes are mapped to
+// these by ozGetrgsprmWord6 and ozGetrgsprmPrm).
+
+// Paragraph.
+constexpr uint16_t sprmPJc = 0x2403;
+constexpr uint16_t sprmPFSideBySide = 0x2404;
+constexpr uint16_t sprmPFKeep = 0x2405;
+constexpr uint16_t sprmPFKeepFollow = 0x2406;
+constexpr uint16_t sprmPFPageBreakBefore = 0x2407;
+constexpr uint16_t sprmPBrcl = 0x2408;
+constexpr uint16_t sprmPBrcp = 0x2409;
+constexpr uint16_t sprmPFNoLineNumb = 0x240C;
+constexpr uint16_t sprmPNLvlAnm = 0x240D;
+constexpr uint16_t sprmPFInTable = 0x2416;
+constexpr uint16_t sprmPFTtp = 0x2417;
+constexpr uint16_t sprmPWr = 0x2423;
+constexpr uint16_t sprmPFNoAutoHyph = 0x242A;
+constexpr uint16_t sprmPFLocked = 0x2430;
+constexpr uint16_t sprmPFWidowControl = 0x2431;
+constexpr uint16_t sprmPFKinsoku = 0x2433;
+constexpr uint16_t sprmPFWordWrap = 0x2434;
+constexpr uint16_t sprmPFOverflowPunct = 0x2435;
+constexpr uint16_t sprmPFTopLinePunct = 0x2436;
+constexpr uint16_t sprmPFAutoSpaceDE = 0x2437;
+constexpr uint16_t sprmPFAutoSpaceDN = 0x2438;
+constexpr uint16_t sprmPISnapBaseLine = 0x243B;
+constexpr uint16_t sprmPFBiDi = 0x2441;
+constexpr uint16_t sprmPFNumRMIns = 0x2443;
+constexpr uint16_t sprmPCrLf = 0x2444;
+constexpr uint16_t sprmPFUsePgsuSettings = 0x2447;
+constexpr uint16_t sprmPFAdjustRight = 0x2448;
+constexpr uint16_t sprmPIncLvl = 0x2602;
+constexpr uint16_t sprmPIlvl = 0x260A;
+constexpr uint16_t sprmPPc = 0x261B;
+constexpr uint16_t sprmPOutLvl = 0x2640;
+constexpr uint16_t sprmPWHeightAbs = 0x442B;
+constexpr uint16_t sprmPDcs = 0x442C;
+constexpr uint16_t sprmPShd = 0x442D;
+constexpr uint16_t sprmPWAlignFont = 0x4439;
+constexpr uint16_t sprmPFrameTextFlow = 0x443A;
+constexpr uint16_t sprmPIstd = 0x4600;
+constexpr uint16_t sprmPIlfo = 0x460B;
+constexpr uint16_t sprmPNest = 0x4610;
+constexpr uint16_t sprmPBrcTop10 = 0x461C;
+constexpr uint16_t sprmPBrcLeft10 = 0x461D;
+constexpr uint16_t sprmPBrcBottom10 = 0x461E;
+constexpr uint16_t sprmPBrcRight10 = 0x461F;
+constexpr uint16_t sprmPBrcBetween10 = 0x4620;
+constexpr uint16_t sprmPBrcBar10 = 0x4621;
+constexpr uint16_t sprmPDxaFromText10 = 0x4622;
+constexpr uint16_t sprmPDyaLine = 0x6412;
+constexpr uint16_t sprmPBrcTop = 0x6424;
+constexpr uint16_t sprmPBrcLeft = 0x6425;
+constexpr uint16_t sprmPBrcBottom = 0x6426;
+constexpr uint16_t sprmPBrcRight = 0x6427;
+constexpr uint16_t sprmPBrcBetween = 0x6428;
+constexpr uint16_t sprmPBrcBar = 0x6629;
+constexpr uint16_t sprmPHugePapx = 0x6645;
+constexpr uint16_t sprmPHugePapx2 = 0x6646;  // the later code of sprmPHugePapx
+constexpr uint16_t sprmPDxaRight = 0x840E;
+constexpr uint16_t sprmPDxaLeft = 0x840F;
+constexpr uint16_t sprmPDxaLeft1 = 0x8411;
+constexpr uint16_t sprmPDxaAbs = 0x8418;
+constexpr uint16_t sprmPDyaAbs = 0x8419;
+constexpr uint16_t sprmPDxaWidth = 0x841A;
+constexpr uint16_t sprmPDyaFromText = 0x842E;
+constexpr uint16_t sprmPDxaFromText = 0x842F;
+constexpr uint16_t sprmPDyaBefore = 0xA413;
+constexpr uint16_t sprmPDyaAfter = 0xA414;
+constexpr uint16_t sprmPIstdPermute = 0xC601;
+constexpr uint16_t sprmPChgTabsPapx = 0xC60D;
+constexpr uint16_t sprmPChgTabs = 0xC615;
+constexpr uint16_t sprmPRuler = 0xC632;
+constexpr uint16_t sprmPAnld = 0xC63E;
+constexpr uint16_t sprmPPropRMark = 0xC63F;
+constexpr uint16_t sprmPNumRM = 0xC645;
+
+// Character.
+constexpr uint16_t sprmCFRMarkDel = 0x0800;
+constexpr uint16_t sprmCFRMark = 0x0801;
+constexpr uint16_t sprmCFFldVanish = 0x0802;
+constexpr uint16_t sprmCFData = 0x0806;
+constexpr uint16_t sprmCFOle2 = 0x080A;
+constexpr uint16_t sprmCFBold = 0x0835;
+constexpr uint16_t sprmCFItalic = 0x0836;
+constexpr uint16_t sprmCFStrike = 0x0837;
+constexpr uint16_t sprmCFOutline = 0x0838;
+constexpr uint16_t sprmCFShadow = 0x0839;
+constexpr uint16_t sprmCFSmallCaps = 0x083A;
+constexpr uint16_t sprmCFCaps = 0x083B;
+constexpr uint16_t sprmCFVanish = 0x083C;
+constexpr uint16_t sprmCFImprint = 0x0854;
+constexpr uint16_t sprmCFSpec = 0x0855;
+constexpr uint16_t sprmCFObj = 0x0856;
+constexpr uint16_t sprmCFEmboss = 0x0858;
+constexpr uint16_t sprmCFBiDi = 0x085A;
+constexpr uint16_t sprmCFDiacColor = 0x085B;
+constexpr uint16_t sprmCFBoldBi = 0x085C;
+constexpr uint16_t sprmCFItalicBi = 0x085D;
+constexpr uint16_t sprmCFUsePgsuSettings = 0x0868;
+constexpr uint16_t sprmCSfxText = 0x2859;
+constexpr uint16_t sprmCIdctHint = 0x286F;
+constexpr uint16_t sprmCHighlight = 0x2A0C;
+constexpr uint16_t sprmCFFtcAsciSymb = 0x2A10;
+constexpr uint16_t sprmCDefault = 0x2A32;
+constexpr uint16_t sprmCPlain = 0x2A33;
+constexpr uint16_t sprmCKcd = 0x2A34;
+constexpr uint16_t sprmCKul = 0x2A3E;
+constexpr uint16_t sprmCIco = 0x2A42;
+constexpr uint16_t sprmCHpsInc = 0x2A44;
+constexpr uint16_t sprmCHpsPosAdj = 0x2A46;
+constexpr uint16_t sprmCIss = 0x2A48;
+constexpr uint16_t sprmCFDStrike = 0x2A53;
+constexpr uint16_t sprmCIbstRMark = 0x4804;
+constexpr uint16_t sprmCIdslRMark = 0x4807;
+constexpr uint16_t sprmCIdCharType = 0x480B;
+constexpr uint16_t sprmCHpsPos = 0x4845;
+constexpr uint16_t sprmCHpsKern = 0x484B;
+constexpr uint16_t sprmCYsri = 0x484E;
+constexpr uint16_t sprmCCharScale = 0x4852;
+constexpr uint16_t sprmCLidBi = 0x485F;
+constexpr uint16_t sprmCIbstRMarkDel = 0x4863;
+constexpr uint16_t sprmCShd = 0x4866;
+constexpr uint16_t sprmCIdslRMarkDel = 0x4867;
+constexpr uint16_t sprmCCpg = 0x486B;
+constexpr uint16_t sprmCRgLid0 = 0x486D;
+constexpr uint16_t sprmCRgLid1 = 0x486E;
+constexpr uint16_t sprmCIstd = 0x4A30;
+constexpr uint16_t sprmCFtcDefault = 0x4A3D;
+constexpr uint16_t sprmCLid = 0x4A41;
+constexpr uint16_t sprmCHps = 0x4A43;
+constexpr uint16_t sprmCHpsMul = 0x4A4D;
+constexpr uint16_t sprmCRgFtc0 = 0x4A4F;
+constexpr uint16_t sprmCRgFtc1 = 0x4A50;
+constexpr uint16_t sprmCRgFtc2 = 0x4A51;
+constexpr uint16_t sprmCFtcBi = 0x4A5E;
+constexpr uint16_t sprmCIcoBi = 0x4A60;
+constexpr uint16_t sprmCHpsBi = 0x4A61;
+constexpr uint16_t sprmCDttmRMark = 0x6805;
+constexpr uint16_t sprmCObjLocation = 0x680E;
+constexpr uint16_t sprmCDttmRMarkDel = 0x6864;
+constexpr uint16_t sprmCBrc = 0x6865;
+constexpr uint16_t sprmCPicLocation = 0x6A03;
+constexpr uint16_t sprmCSymbol = 0x6A09;
+constexpr uint16_t sprmCDxaSpace = 0x8840;
+constexpr uint16_t sprmCIstdPermute = 0xCA31;
+constexpr uint16_t sprmCMajority = 0xCA47;
+constexpr uint16_t sprmCHpsNew50 = 0xCA49;
+constexpr uint16_t sprmCHpsInc1 = 0xCA4A;
+constexpr uint16_t sprmCMajority50 = 0xCA4C;
+constexpr uint16_t sprmCPropRMark = 0xCA57;
+constexpr uint16_t sprmCDispFldRMark = 0xCA62;
+constexpr uint16_t sprmCChs = 0xEA08;
+constexpr uint16_t sprmCSizePos = 0xEA3F;
+
+// Section.
+constexpr uint16_t sprmScnsPgn = 0x3000;
+constexpr uint16_t sprmSiHeadingPgn = 0x3001;
+constexpr uint16_t sprmSFEvenlySpaced = 0x3005;
+constexpr uint16_t sprmSFProtected = 0x3006;
+constexpr uint16_t sprmSBkc = 0x3009;
+constexpr uint16_t sprmSFTitlePage = 0x300A;
+constexpr uint16_t sprmSFAutoPgn = 0x300D;
+constexpr uint16_t sprmSNfcPgn = 0x300E;
+constexpr uint16_t sprmSFPgnRestart = 0x3011;
+constexpr uint16_t sprmSFEndnote = 0x3012;
+constexpr uint16_t sprmSLnc = 0x3013;
+constexpr uint16_t sprmSGprfIhdt = 0x3014;
+constexpr uint16_t sprmSLBetween = 0x3019;
+constexpr uint16_t sprmSVjc = 0x301A;
+constexpr uint16_t sprmSBOrientation = 0x301D;
+constexpr uint16_t sprmSBCustomize = 0x301E;
+constexpr uint16_t sprmSFBiDi = 0x3228;
+constexpr uint16_t sprmSFFacingCol = 0x3229;
+constexpr uint16_t sprmSFRTLGutter = 0x322A;
+constexpr uint16_t sprmSDmBinFirst = 0x5007;
+constexpr uint16_t sprmSDmBinOther = 0x5008;
+constexpr uint16_t sprmSCcolumns = 0x500B;
+constexpr uint16_t sprmSNLnnMod = 0x5015;
+constexpr uint16_t sprmSLnnMin = 0x501B;
+constexpr uint16_t sprmSPgnStart = 0x501C;
+constexpr uint16_t sprmSDmPaperReq = 0x5026;
+constexpr uint16_t sprmSClm = 0x5032;
+constexpr uint16_t sprmSTextFlow = 0x5033;
+constexpr uint16_t sprmSPgbProp = 0x522F;
+constexpr uint16_t sprmSBrcTop = 0x702B;
+constexpr uint16_t sprmSBrcLeft = 0x702C;
+constexpr uint16_t sprmSBrcBottom = 0x702D;
+constexpr uint16_t sprmSBrcRight = 0x702E;
+constexpr uint16_t sprmSDxtCharSpace = 0x7030;
+constexpr uint16_t sprmSDxaColumns = 0x900C;
+constexpr uint16_t sprmSDxaLnn = 0x9016;
+constexpr uint16_t sprmSDyaTop = 0x9023;
+constexpr uint16_t sprmSDyaBottom = 0x9024;
+constexpr uint16_t sprmSDyaLinePitch = 0x9031;
+constexpr uint16_t sprmSDxaPgn = 0xB00F;
+constexpr uint16_t sprmSDyaPgn = 0xB010;
+constexpr uint16_t sprmSDyaHdrTop = 0xB017;
+constexpr uint16_t sprmSDyaHdrBottom = 0xB018;
+constexpr uint16_t sprmSXaPage = 0xB01F;
+constexpr uint16_t sprmSYaPage = 0xB020;
+constexpr uint16_t sprmSDxaLeft = 0xB021;
+constexpr uint16_t sprmSDxaRight = 0xB022;
+constexpr uint16_t sprmSDzaGutter = 0xB025;
+constexpr uint16_t sprmSOlstAnm = 0xD202;
+constexpr uint16_t sprmSPropRMark = 0xD227;
+constexpr uint16_t sprmSDxaColWidth = 0xF203;
+constexpr uint16_t sprmSDxaColSpacing = 0xF204;
+
+// Table row.
+constexpr uint16_t sprmTFCantSplit = 0x3403;
+constexpr uint16_t sprmTTableHeader = 0x3404;
+constexpr uint16_t sprmTJc = 0x5400;
+constexpr uint16_t sprmTFBiDi = 0x560B;
+constexpr uint16_t sprmTDelete = 0x5622;
+constexpr uint16_t sprmTMerge = 0x5624;
+constexpr uint16_t sprmTSplit = 0x5625;
+constexpr uint16_t sprmTTlp = 0x740A;
+constexpr uint16_t sprmTHTMLProps = 0x740C;
+constexpr uint16_t sprmTInsert = 0x7621;
+constexpr uint16_t sprmTDxaCol = 0x7623;
+constexpr uint16_t sprmTSetShd = 0x7627;
+constexpr uint16_t sprmTSetShdOdd = 0x7628;
+constexpr uint16_t sprmTTextFlow = 0x7629;
+constexpr uint16_t sprmTDyaRowHeight = 0x9407;
+constexpr uint16_t sprmTDxaLeft = 0x9601;
+constexpr uint16_t sprmTDxaGapHalf = 0x9602;
+constexpr uint16_t sprmTUndocumented1 = 0xD400;  // a count byte and a U16; Word 6 code 204
+constexpr uint16_t sprmTTableBorders = 0xD605;
+constexpr uint16_t sprmTDefTable10 = 0xD606;
+constexpr uint16_t sprmTDefTable = 0xD608;
+constexpr uint16_t sprmTDefTableShd = 0xD609;
+constexpr uint16_t sprmTSetBrc = 0xD620;
+constexpr uint16_t sprmTSetBrc10 = 0xD626;
+constexpr uint16_t sprmTDiagLine = 0xD62A;
+constexpr uint16_t sprmTVertMerge = 0xD62B;
+constexpr uint16_t sprmTVertAlign = 0xD62C;
 
 struct Sprm {
     uint16_t ispmd : 9 = 0;  // operation within the class
@@ -50,6 +285,40 @@ namespace oz {
 // -1 when the length cannot be known from the bytes there (a count that is
 // missing); the result may exceed what remains.
 long sprmOperandLength(int ver, uint16_t code, const ByteCursor& cur);
+}  // namespace oz
+
+namespace oz {
+
+// How a grpprl writes its codes: two bytes (Word 97 grpprls, and Word 6 style
+// grpprls once widened), or one byte that rgsprmWord6 maps to the Word 97
+// code (Word 6 and 95 exceptions; an unknown byte becomes code 0, which
+// takes no operand).
+enum class SprmCodeWidth { Two, One };
+
+// Takes the next sprm of a grpprl from the cursor: its Word 97 code and a
+// cursor over exactly its operand. This is the one end rule of every grpprl:
+// a code that does not fit in what is left ends the grpprl quietly (a padding
+// byte); an operand whose length cannot be known or that does not fit ends it
+// with one warning. `ver` selects the operand forms (see sprmOperandLength).
+// False, with the cursor at the end, when no further sprm is there.
+bool takeSprm(int ver, SprmCodeWidth width, ByteCursor& grpprl, uint16_t& code, ByteCursor& operand);
+
+// Calls each(code, operand) for every sprm of the grpprl in order, where
+// operand is a ByteCursor over exactly that sprm's operand bytes.
+template <class Each>
+void forEachSprm(int ver, SprmCodeWidth width, std::span<const uint8_t> grpprl, Each&& each) {
+    ByteCursor cur(grpprl);
+    uint16_t code = 0;
+    ByteCursor operand;
+    while (takeSprm(ver, width, cur, code, operand)) each(code, operand);
+}
+
+// The codes as version `ver` writes them: two bytes for 7, one byte otherwise.
+template <class Each>
+void forEachSprm(int ver, std::span<const uint8_t> grpprl, Each&& each) {
+    forEachSprm(ver, ver == 7 ? SprmCodeWidth::Two : SprmCodeWidth::One, grpprl, each);
+}
+
 }  // namespace oz
 
 // Moves the cursor past the operand of `code` without applying it and returns

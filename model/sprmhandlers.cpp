@@ -298,11 +298,9 @@ void ozApplysprmPHugePapx(PAP* pap, oz::ByteCursor& op, ozStream* data, const ST
     std::vector<uint8_t> grpprl(n);
     n = n ? ozStream_read(grpprl.data(), 1, n, data) : 0;
     grpprl.resize(n);
-    oz::ByteCursor cur(grpprl);
-    while (cur.remaining() >= 3) {
-        uint16_t code = cur.u16();
-        oz::applySprm(7, code, pap, nullptr, nullptr, stsh, cur, data, depth + 1);
-    }
+    oz::forEachSprm(7, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
+        oz::applySprm(7, code, pap, nullptr, nullptr, stsh, operand, data, depth + 1);
+    });
 }
 
 // ---- Character ------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/text.h"
 #include "model/oz.h"
 #include "storage/bytecursor.h"
 #include "storage/error.h"
@@ -139,35 +138,21 @@ const char16_t* UssrStrBegin(const STTBF* t, int i) {
     return s->c_str() + 11;
 }
 
-void ozPrintTitle(ozParseState* ps, const STTBF* t) {
-    CHP chp{};
-    ozInitCHP(&chp);
-    // Without a parse state there is no character path to send a title to.
-    if (!t || t->cData <= 2 || !ps) {
-        oz::outputString("Untitled");
-        return;
-    }
-    // The title goes through the ordinary character path, so that it gets
-    // the same entities and output character set as the document's text.
+std::optional<oz::DocumentTitle> oz::documentTitle(const STTBF* t) {
+    if (!t || t->cData <= 2) return std::nullopt;
+    DocumentTitle title;
     if (!t->strings16.empty()) {
-        const auto& s = t->strings16.size() > 2 ? t->strings16[2] : std::nullopt;
-        if (!s) {
-            oz::outputString("Untitled");
-            return;
-        }
-        for (char16_t u : *s) {
-            if (u == 0) break;
-            ozOutputTextChar(static_cast<uint16_t>(u), 0, ps, &chp);
-        }
+        if (t->strings16.size() <= 2 || !t->strings16[2]) return std::nullopt;
+        const std::u16string& s = *t->strings16[2];
+        title.units = s.substr(0, s.find(u'\0'));
+        title.chartype = 0;
     } else {
-        const auto& s = t->strings8.size() > 2 ? t->strings8[2] : std::nullopt;
-        if (!s) {
-            oz::outputString("Untitled");
-            return;
-        }
-        for (char c : *s) {
+        if (t->strings8.size() <= 2 || !t->strings8[2]) return std::nullopt;
+        for (char c : *t->strings8[2]) {
             if (c == 0) break;
-            ozOutputTextChar(static_cast<uint8_t>(c), 1, ps, &chp);
+            title.units.push_back(static_cast<uint8_t>(c));
         }
+        title.chartype = 1;
     }
+    return title;
 }

@@ -1,6 +1,6 @@
 // String tables: lists of names kept in the table stream (associated
 // strings such as the title, bookmark names, comment owners), and the
-// printing of the document title.
+// document title they carry.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <vector>
 
 struct ozStream;
-struct ozParseState;
 
 struct STTBF {
     uint16_t fExtend = 0;  // 0xFFFF: 16-bit strings; else the first word, 17 (Word 6 form) or 1 (counted strings)
@@ -35,6 +34,17 @@ void ozReleaseSTTBF(STTBF* sttbf);
 void ozListSTTBF(const STTBF* sttbf);
 // Unit 11 of 16-bit string i, or nullptr when there is none.
 const char16_t* UssrStrBegin(const STTBF* sttbf, int i);
-// Writes the document title (string 2) through the character output, or
-// "Untitled" when the table has none.
-void ozPrintTitle(ozParseState* ps, const STTBF* sttbf);
+namespace oz {
+
+// The document title as stored (string 2 of the associated strings), up to
+// its first 0, with the chartype its characters are handed out with: 1 for
+// the bytes of an 8-bit table, 0 for the units of a 16-bit one.
+struct DocumentTitle {
+    std::u16string units;
+    uint8_t chartype = 0;
+};
+
+// The title the table holds; none when it has no string 2.
+std::optional<DocumentTitle> documentTitle(const STTBF* sttbf);
+
+}  // namespace oz

@@ -88,6 +88,11 @@ private:
     bool overrun_ = false;
 };
 
+// The little-endian value at `off` of `bytes`, through a cursor: what lies
+// outside the bytes reads as zero.
+inline uint16_t u16At(std::span<const uint8_t> bytes, size_t off) { return ByteCursor(bytes).window(off, 2).u16(); }
+inline uint32_t u32At(std::span<const uint8_t> bytes, size_t off) { return ByteCursor(bytes).window(off, 4).u32(); }
+
 // True when [off, off+len) lies inside a buffer of `size` bytes (no overflow).
 inline bool fits(uint64_t off, uint64_t len, uint64_t size) {
     return off <= size && len <= size - off;

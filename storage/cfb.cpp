@@ -11,6 +11,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "storage/bytecursor.h"
+#include "storage/file.h"
+
 namespace {
 
 int open2_wrap(const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }
@@ -32,17 +35,18 @@ int getfilesize_wrap(int fd, uint64_t* size) {
 
 const uint8_t SIGNATURE[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint32_t hdr32(const Cfb* fs, size_t off) { return le32(fs->mem.data() + off); }
+uint32_t hdr32(const Cfb* fs, size_t off) { return oz::u32At(fs->mem, off); }
 
 // Reads count bytes at offset; what the file does not hold stays zero.
-// False on a positioning or read error.
+// False on a positioning or read error. A container being read takes them
+// from its bytes; one being written from the file it writes.
 bool read_at(Cfb* fs, uint64_t offset, uint8_t* buf, size_t count) {
     std::memset(buf, 0, count);
+    if (fs->fd < 0) {
+        if (offset < fs->image.size())
+            std::memcpy(buf, fs->image.data() + offset, std::min<uint64_t>(count, fs->image.size() - offset));
+        return true;
+    }
     if (fs->wrappers.lseek(fs->fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
     size_t got = 0;
     while (got < count) {
@@ -84,16 +88,16 @@ bool write_cache_block(Cfb* fs, BBBlkAttr& attr) {
 // One link of a depot block: entry idx of block d. Each byte is its own
 // cache access, as the cache's usage counts expect.
 BLP read_link(Cfb* fs, BLP d, uint32_t idx, bool* err) {
-    uint32_t v = 0;
+    uint8_t link[4];
     for (int k = 0; k < 4; ++k) {
         uint8_t* p = get_block_ptr(fs, d, false);
         if (!p) {
             *err = true;
             return UNUSED_BLOCK;
         }
-        v |= static_cast<uint32_t>(p[idx * 4 + k]) << (8 * k);
+        link[k] = p[idx * 4 + k];
     }
-    return v;
+    return oz::u32At(link, 0);
 }
 
 void mark_unused(Cfb* fs, BLP blk, BLP expect) {
@@ -367,45 +371,14 @@ bool read_sb(Cfb* fs) {
 
 namespace {
 
-void close_fd(Cfb* fs) {
-    if (fs->fd >= 0) fs->wrappers.close(fs->fd);
-    fs->fd = -1;
-}
-
-}  // namespace
-
-int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappers* wrappers) {
-    cfb_return_val_if_fail(out != nullptr, 8);
-    *out = nullptr;
-    auto fs = std::make_unique<Cfb>();
-    fs->wrappers = take_wrapper_functions(wrappers);
-    fs->path = path ? path : "";
+// The open sequence over the container's bytes (`image`, already set).
+int open_image(Cfb** out, std::unique_ptr<Cfb> fs) {
     fs->mode = 'r';
-
-    // Reading never changes the document, so it is never opened for writing.
-    int fd = path ? fs->wrappers.open2(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0 || !fs->wrappers.isregfile(fd)) {
-        cfb_message("No such file '%s'\n", fs->path.c_str());
-        if (fd >= 0) fs->wrappers.close(fd);
-        return 1;
-    }
-    fs->fd = fd;
-    uint64_t len = 0;
-    if (fs->wrappers.getfilesize(fd, &len) != 0) {
-        cfb_message("Couldn't get the size of file '%s'\n", fs->path.c_str());
-        close_fd(fs.get());
-        return 1;
-    }
+    const uint64_t len = fs->image.size();
     fs->length = len;
-    if (len <= 76) {
-        close_fd(fs.get());
-        return 3;
-    }
-    if (!read_at(fs.get(), 0, fs->mem.data(), BB_BLOCK_SIZE)) {
-        cfb_message("Error reading header\n");
-        close_fd(fs.get());
-        return 1;
-    }
+    if (len <= 76) return 3;
+    // A file shorter than the header leaves the rest of it zero.
+    read_at(fs.get(), 0, fs->mem.data(), BB_BLOCK_SIZE);
     fs->header_read = true;
     if (std::memcmp(fs->mem.data(), SIGNATURE, sizeof SIGNATURE) != 0) {
         Cfb* raw = fs.release();
@@ -423,6 +396,35 @@ int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappe
     }
     *out = fs.release();
     return 0;
+}
+
+}  // namespace
+
+int cfb_open_bytes(Cfb** out, std::span<const uint8_t> bytes, const char* name) {
+    cfb_return_val_if_fail(out != nullptr, 8);
+    *out = nullptr;
+    auto fs = std::make_unique<Cfb>();
+    fs->wrappers = default_wrappers;
+    fs->path = name ? name : "";
+    fs->image = bytes;
+    return open_image(out, std::move(fs));
+}
+
+int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappers* wrappers) {
+    cfb_return_val_if_fail(out != nullptr, 8);
+    *out = nullptr;
+    auto fs = std::make_unique<Cfb>();
+    fs->wrappers = take_wrapper_functions(wrappers);
+    fs->path = path ? path : "";
+    // Reading never changes the document: it is read whole, and the
+    // container works on those bytes.
+    std::string error;
+    if (!path || !oz::readFile(path, fs->ownedImage, error)) {
+        cfb_message("No such file '%s'\n", fs->path.c_str());
+        return 1;
+    }
+    fs->image = fs->ownedImage;
+    return open_image(out, std::move(fs));
 }
 
 void cfb_ref(Cfb* fs) {

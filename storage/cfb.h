@@ -16,11 +16,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 struct ozStream;
+namespace oz {
+class DocumentStorage;
+}
 
 using BLP = uint32_t;
 
@@ -118,9 +122,13 @@ struct Cfb {
     uint64_t length = 0;
     CfbWrappers wrappers;
     char mode = 'r';
-    int fd = -1;
+    int fd = -1;  // the file being written; reading works on `image`
     bool dirty = false;
-    std::string path;
+    std::string path;  // the name that messages show
+    // The bytes of the compound file being read: the caller's, or
+    // `ownedImage` when the container read the file itself.
+    std::span<const uint8_t> image;
+    std::vector<uint8_t> ownedImage;
 
     std::vector<BLP> bb;   // big-block link table
     std::vector<BLP> sb;   // small-block link table
@@ -152,8 +160,13 @@ struct Cfb {
 // Blocks that lie (at least partly) in the file after the header.
 uint64_t cfb_file_blocks(const Cfb* fs);
 
-// 0 opened; 1 cannot open/stat/read the file; 3 not a compound file or a
-// corrupt one; 8 null out-pointer. The file is opened read-only.
+// Opens the compound file in `bytes` for reading; the caller keeps the bytes
+// alive as long as the container. `name` is what messages call the file.
+// 0 opened; 3 not a compound file or a corrupt one; 8 null out-pointer.
+int cfb_open_bytes(Cfb** out, std::span<const uint8_t> bytes, const char* name);
+// The same for a file: it is read whole into the container first. Also 1
+// when it cannot be read (no such file, a directory). The wrappers serve
+// only a container that is written.
 int cfb_open_vfs(Cfb** out, const char* path, bool try_mmap, const CfbWrappers* wrappers);
 // Closes the container (writing it out when it was written to). 0, or -1
 // when writing the container back failed.
@@ -230,9 +243,9 @@ uint32_t tell_pos(CfbStream* s);
 int64_t cfb_write_bb(CfbStream* s, const uint8_t* src, uint32_t length);
 int64_t cfb_write_sb(CfbStream* s, const uint8_t* src, uint32_t length);
 
-// Wraps an open container stream as a registered ozStream (kind CFB_STREAM);
-// the ozStream owns it and closes it with cfb_stream_close.
-int ozStream_cfb_create(ozStream** out, CfbStream* s);
+// Wraps an open container stream as an ozStream (kind CFB_STREAM) registered
+// with the storage; the ozStream owns it and closes it with cfb_stream_close.
+int ozStream_cfb_create(oz::DocumentStorage& storage, ozStream** out, CfbStream* s);
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -290,11 +303,13 @@ struct pps_entry {
     uint32_t start = END_OF_CHAIN;
 };
 
-// 0 read; 2 first byte 0xDB; 4 no file; 5 empty/read/chain/directory error;
-// 8 text file; 9 not a compound file; 10 no memory. (7, a temporary file
-// that cannot be made, does not arise: streams are extracted into memory.) maxLevel 0 means no limit. The entry array is handed out
-// whatever the result.
-int cfbFallbackDecode(FILE* f, std::vector<pps_entry>* tree, uint32_t* root, uint16_t maxLevel);
+// Reads the compound file in `bytes`. 0 read; 2 first byte 0xDB; 4 no entry
+// array to fill; 5 empty/short/chain/directory error; 8 text file; 9 not a
+// compound file; 10 no memory. (7, a temporary file that cannot be made,
+// does not arise: streams are extracted into memory.) maxLevel 0 means no
+// limit. The entry array is handed out whatever the result.
+int cfbFallbackDecode(std::span<const uint8_t> bytes, std::vector<pps_entry>* tree, uint32_t* root,
+                      uint16_t maxLevel);
 void freeOLEtree(std::vector<pps_entry>* tree);
 void closeOLEtreefiles(std::vector<pps_entry>& tree, uint32_t index);
 void verbosePPSTree(const std::vector<pps_entry>& tree, uint32_t start, int level, FILE* out = stderr);

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/bytecursor.h"
 #include "storage/cfb.h"
 
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
@@ -83,7 +79,7 @@ bool read_pps(Cfb* fs) {
     fs->entry_count = 0;
     destroy_pps(fs->pps);
     fs->dir_chain.clear();
-    BLP start = le32(fs->mem.data() + HDR_ROOT_START);
+    BLP start = oz::u32At(fs->mem, HDR_ROOT_START);
     cfb_follow_chain(fs, true, start, SIZE_MAX, fs->dir_chain, &fs->dir_stop);
 
     // Depth-first in the order next, previous, child, without recursion: an
@@ -115,16 +111,16 @@ bool read_pps(Cfb* fs) {
         uint8_t raw[128];
         std::memcpy(raw, p, sizeof raw);  // the cache may reuse the buffer
         std::string name;
-        if (!pps_get_text(raw, raw[0x40] | (raw[0x41] << 8), &name)) {
+        if (!pps_get_text(raw, oz::u16At(raw, 0x40), &name)) {
             cfb_message("how odd: blank named file in directory\n");
             continue;
         }
         auto e = std::make_unique<PPS>();
         e->name = std::move(name);
         e->type = raw[0x42];
-        e->start = le32(raw + 0x74);
-        e->size = le32(raw + 0x78);
-        uint32_t prev = le32(raw + 0x44), next = le32(raw + 0x48), child = le32(raw + 0x4C);
+        e->start = oz::u32At(raw, 0x74);
+        e->size = oz::u32At(raw, 0x78);
+        uint32_t prev = oz::u32At(raw, 0x44), next = oz::u32At(raw, 0x48), child = oz::u32At(raw, 0x4C);
         fs->entry_count++;
         PPS* self = e.get();
         if (it.parent) {

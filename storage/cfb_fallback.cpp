@@ -1,7 +1,7 @@
 // The fallback compound-file reader: for files the main reader refuses. It
-// reads the header's depot, the small-block depot and the directory plainly,
-// classifies files that are no compound files at all, and extracts every
-// stream up to a tree level into memory.
+// reads the header's depot, the small-block depot and the directory plainly
+// from the file's bytes, classifies files that are no compound files at all,
+// and extracts every stream up to a tree level into memory.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,13 +14,8 @@ namespace {
 
 constexpr int kDepthLimit = 50;
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 struct Reader {
-    FILE* f = nullptr;
+    std::span<const uint8_t> file;
     uint64_t fileLen = 0;
     uint64_t fileBlocks = 0;
     std::vector<uint8_t> block;     // header, then the copy buffer
@@ -34,11 +29,11 @@ struct Reader {
     int depth = 0;
     uint32_t lastNext = PPS_NONE;  // entry whose next field receives the previous sibling
 
-    // Reads n bytes at offset; false on a seek or short read.
+    // Reads n bytes at offset; false when they are not all in the file.
     bool readAt(uint64_t offset, uint8_t* dst, size_t n) {
         if (!oz::fits(offset, n, fileLen)) return false;
-        if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-        return fread(dst, 1, n, f) == n;
+        if (n) std::memcpy(dst, file.data() + offset, n);
+        return true;
     }
     // A whole big block, zero-filled where a short last block ends.
     bool readBlock(uint32_t b, uint8_t* dst) {
@@ -139,54 +134,48 @@ int Reader::extract(pps_entry& e, bool isRoot) {
 }
 
 int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_t maxLevel) {
-    FILE* f = r.f;
-    int c = getc(f);
-    if (c == EOF) return 5;
-    if (ungetc(c, f) == EOF) return 5;
+    if (r.file.empty()) return 5;
+    const uint8_t c = r.file[0];
     if (c >= 0x20 && c <= 0x7E) return 8;
     if (c == 0xDB) return 2;
     if (c != 0xD0) return 9;
 
-    if (fseeko(f, 0, SEEK_END) != 0) return 5;
-    off_t end = ftello(f);
-    if (end < 0) return 5;
-    r.fileLen = static_cast<uint64_t>(end);
+    r.fileLen = r.file.size();
     r.fileBlocks = r.fileLen > BB_BLOCK_SIZE ? (r.fileLen - BB_BLOCK_SIZE + BB_BLOCK_SIZE - 1) / BB_BLOCK_SIZE : 0;
     r.block.assign(BB_BLOCK_SIZE, 0);
     if (!r.readAt(0, r.block.data(), BB_BLOCK_SIZE)) return 5;
-    rewind(f);
     const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (std::memcmp(r.block.data(), sig, 8) != 0) return 9;
-    const uint8_t* h = r.block.data();
+    const std::span<const uint8_t> h(r.block);
 
-    uint32_t numbbd = le32(h + HDR_NUM_BBD);
+    uint32_t numbbd = oz::u32At(h, HDR_NUM_BBD);
     if (numbbd > HEADER_DEPOT_SLOTS) return 5;
     r.bdepot.assign(static_cast<size_t>(numbbd) * LINKS_PER_BLOCK, UNUSED_BLOCK);
     uint8_t buf[BB_BLOCK_SIZE];
     for (uint32_t k = 0; k < numbbd; ++k) {
-        if (!r.readBlock(le32(h + HDR_BBD_LIST + 4 * k), buf)) return 5;
-        for (uint32_t j = 0; j < LINKS_PER_BLOCK; ++j) r.bdepot[k * LINKS_PER_BLOCK + j] = le32(buf + 4 * j);
+        if (!r.readBlock(oz::u32At(h, HDR_BBD_LIST + 4 * k), buf)) return 5;
+        for (uint32_t j = 0; j < LINKS_PER_BLOCK; ++j) r.bdepot[k * LINKS_PER_BLOCK + j] = oz::u32At(buf, 4 * j);
     }
 
-    if (!r.chain(le32(h + HDR_SBD_START), r.sbdList)) return 5;
+    if (!r.chain(oz::u32At(h, HDR_SBD_START), r.sbdList)) return 5;
     if (!r.sbdList.empty()) {
         std::vector<uint8_t> bytes;
         if (!r.readChain(r.sbdList, bytes)) return 5;
         r.sdepot.resize(bytes.size() / 4);
-        for (size_t j = 0; j < r.sdepot.size(); ++j) r.sdepot[j] = le32(bytes.data() + 4 * j);
+        for (size_t j = 0; j < r.sdepot.size(); ++j) r.sdepot[j] = oz::u32At(bytes, 4 * j);
         r.haveSdepot = true;
     }
-    if (!r.chain(le32(h + HDR_ROOT_START), r.rootList)) return 5;
+    if (!r.chain(oz::u32At(h, HDR_ROOT_START), r.rootList)) return 5;
     if (r.rootList.empty()) return 5;
     if (!r.readChain(r.rootList, r.root)) return 5;
 
     const uint32_t n = static_cast<uint32_t>(r.rootList.size() * 4);
     tree.assign(n, pps_entry{});
     for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t* p = r.root.data() + static_cast<size_t>(i) * 128;
+        const auto p = std::span<const uint8_t>(r.root).subspan(static_cast<size_t>(i) * 128, 128);
         pps_entry& e = tree[i];
         e.own_index = i;
-        uint16_t L = static_cast<uint16_t>(p[0x40] | (p[0x41] << 8));
+        uint16_t L = oz::u16At(p, 0x40);
         std::string name;
         for (uint32_t k = 0; k < 32 && 2 * k < L; ++k) name.push_back(static_cast<char>(p[2 * k]));
         name = name.substr(0, std::min<size_t>(name.find('\0'), 31));
@@ -210,12 +199,12 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
         }
         // A link outside the directory is no link.
         auto link = [n](uint32_t v) { return v < n ? v : PPS_NONE; };
-        e.previous = link(le32(p + 0x44));
-        e.next = link(le32(p + 0x48));
-        e.child = link(le32(p + 0x4C));
-        e.start = le32(p + 0x74);
-        e.size = le32(p + 0x78);
-        e.times = {le32(p + 0x64), le32(p + 0x6C), le32(p + 0x68), le32(p + 0x70)};
+        e.previous = link(oz::u32At(p, 0x44));
+        e.next = link(oz::u32At(p, 0x48));
+        e.child = link(oz::u32At(p, 0x4C));
+        e.start = oz::u32At(p, 0x74);
+        e.size = oz::u32At(p, 0x78);
+        e.times = {oz::u32At(p, 0x64), oz::u32At(p, 0x6C), oz::u32At(p, 0x68), oz::u32At(p, 0x70)};
     }
     if (tree[0].type != PPS_ROOT) return 5;
 
@@ -246,12 +235,13 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
 
 }  // namespace
 
-int cfbFallbackDecode(FILE* f, std::vector<pps_entry>* tree, uint32_t* root, uint16_t maxLevel) {
+int cfbFallbackDecode(std::span<const uint8_t> bytes, std::vector<pps_entry>* tree, uint32_t* root,
+                      uint16_t maxLevel) {
     if (tree) tree->clear();
-    if (!f || !tree) return 4;
+    if (!tree) return 4;
     uint32_t dummyRoot = 0;
     Reader r;
-    r.f = f;
+    r.file = bytes;
     r.tree = tree;
     try {
         return decode(r, *tree, root ? root : &dummyRoot, maxLevel);

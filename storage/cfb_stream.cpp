@@ -192,7 +192,7 @@ int cfb_stream_close(CfbStream** handle) {
     return 0;
 }
 
-int ozStream_cfb_create(ozStream** out, CfbStream* s) {
+int ozStream_cfb_create(oz::DocumentStorage& storage, ozStream** out, CfbStream* s) {
     if (!out || !s) return -1;
-    return ozStream_create(out, CFB_STREAM, std::make_unique<CfbSource>(s));
+    return ozStream_create(storage, out, CFB_STREAM, std::make_unique<CfbSource>(s));
 }

@@ -1,27 +1,25 @@
 #include "storage/error.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
-FILE* ozerror = nullptr;
-FILE* ozwarn = nullptr;
-FILE* oztrace = nullptr;
-char mybuf[1024];
+
+// Messages are cut here, as they always were.
+constexpr size_t kMessageMax = 1024;
+
 }  // namespace
 
-void ozInitError() {
-    ozerror = stderr;
-    ozwarn = stderr;
-    oztrace = stderr;
-}
+void ozInitError() {}
 
-const char* ozFmtMsg(const char* fmt, ...) {
+std::string ozFmtMsg(const char* fmt, ...) {
+    char buf[kMessageMax];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(mybuf, sizeof mybuf, fmt, ap);
+    vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    return mybuf;
+    return buf;
 }
 
 const char* oz::unitName(const char* file, char* buf, size_t bufSize) {
@@ -34,26 +32,20 @@ const char* oz::unitName(const char* file, char* buf, size_t bufSize) {
 }
 
 void ozRealError(const char* unit, int line, const char* msg) {
-    if (!ozerror) return;
     char name[256];
-    fprintf(ozerror, "ozError: (%s:%d) %s ", oz::unitName(unit, name, sizeof name), line, msg ? msg : "");
-    fflush(ozerror);
+    fprintf(stderr, "ozError: (%s:%d) %s ", oz::unitName(unit, name, sizeof name), line, msg ? msg : "");
+    fflush(stderr);
 }
 
 void ozWarning(const char* fmt, ...) {
-    if (!ozwarn) return;
-    char msg[1024];
+    char msg[kMessageMax];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
-    fputs("ozWarning: ", ozwarn);
-    fputs(msg, ozwarn);
-    fflush(ozwarn);
+    fputs("ozWarning: ", stderr);
+    fputs(msg, stderr);
+    fflush(stderr);
 }
 
 void ozRealTrace() {}
-
-void ozSetErrorStream(FILE* f) { ozerror = f; }
-void ozSetWarnStream(FILE* f) { ozwarn = f; }
-void ozSetTraceStream(FILE* f) { oztrace = f; }

@@ -1,22 +1,24 @@
-// Diagnostics: errors with their source unit and line, warnings with a fixed
-// prefix, and a trace channel that stays silent. Everything goes to standard
-// error once ozInitError has run; before that, reports are dropped.
+// Diagnostics: errors with their source unit and line, and warnings with a
+// fixed prefix, written to standard error and flushed at once. Trace reports
+// stay silent.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <string>
 
+// Kept for the callers that start a run with it: reports go to standard
+// error from the start, so there is nothing left to set up.
 void ozInitError();
-const char* ozFmtMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The formatted message, cut at 1023 characters.
+std::string ozFmtMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ozRealError(const char* unit, int line, const char* msg);
 void ozWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void ozRealTrace();
-void ozSetErrorStream(FILE* f);
-void ozSetWarnStream(FILE* f);
-void ozSetTraceStream(FILE* f);
 
 // The reporting unit is named like "./fib": the source file's base name
-// without directory or extension.
-#define ozError(args) ozRealError(__FILE__, __LINE__, ozFmtMsg args)
+// without directory or extension. The message lives until the report is
+// written (the end of the full expression).
+#define ozError(args) ozRealError(__FILE__, __LINE__, ozFmtMsg args.c_str())
 #define ozTrace(args) ozRealTrace()
 
 namespace oz {

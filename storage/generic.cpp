@@ -1,5 +1,6 @@
 #include "storage/generic.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,17 +120,19 @@ void remove_suffix(std::string& name, const char* suffix) {
 }
 
 namespace {
-struct CrcTable {
-    uint32_t t[256];
-    CrcTable() {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
+
+// The CRC-32 table of the reflected polynomial 0xEDB88320, built by the compiler.
+constexpr std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
     }
-};
-const CrcTable crctable;
+    return t;
+}
+constexpr std::array<uint32_t, 256> crctable = makeCrcTable();
+static_assert(crctable[1] == 0x77073096u && crctable[128] == 0xEDB88320u);
 
 bool fieldFits(size_t len, size_t crcPos, size_t crcLen) {
     return crcPos >= 1 && crcPos <= len && crcLen <= len - (crcPos - 1);
@@ -141,7 +144,7 @@ uint32_t CalcCRC32(const uint8_t* buf, size_t len, size_t crcPos, size_t crcLen)
     if (!buf) return ~crc;
     for (size_t pos = 1; pos <= len; ++pos) {
         if (crcLen && pos >= crcPos && pos < crcPos + crcLen) continue;
-        crc = crctable.t[(crc ^ buf[pos - 1]) & 0xFF] ^ (crc >> 8);
+        crc = crctable[(crc ^ buf[pos - 1]) & 0xFF] ^ (crc >> 8);
     }
     return ~crc;
 }

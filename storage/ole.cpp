@@ -12,32 +12,28 @@
 
 namespace {
 
-// One document per run: the open container and the fallback reader's tree.
-Cfb* ole_file = nullptr;
-std::unique_ptr<std::vector<pps_entry>> stream_tree;
-
 const char* const kSummaryName = "\005SummaryInformation";
 
 }  // namespace
 
-Cfb* ozOLEContainer() { return ole_file; }
-
-int ozOLEDecode(const char* path, ozStream** mainStream, ozStream** table0, ozStream** table1, ozStream** data,
-                ozStream** summary) {
+int ozOLEDecode(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, ozStream** mainStream,
+                ozStream** table0, ozStream** table1, ozStream** data, ozStream** summary) {
     ozStream** outs[5] = {mainStream, table1, table0, data, summary};
     const char* names[5] = {"WordDocument", "1Table", "0Table", "Data", kSummaryName};
     for (ozStream** o : outs)
         if (o) *o = nullptr;
-    // A second document in the same run replaces the first.
-    if (ole_file || stream_tree) ozOLEFree();
+    // A second document in the same storage replaces the first.
+    if (storage.container() || storage.fallbackTree()) ozOLEFree(storage);
 
-    int r = cfb_open_vfs(&ole_file, path, true, nullptr);
+    Cfb* fs = nullptr;
+    int r = cfb_open_bytes(&fs, bytes, storage.name.c_str());
     if (r == 0) {
+        storage.adoptContainer(fs);
         for (int k = 0; k < 5; ++k) {
             CfbStream* s = nullptr;
-            if (cfb_stream_open(&s, ole_file, "/", names[k], 'r') != 0) continue;
+            if (cfb_stream_open(&s, fs, "/", names[k], 'r') != 0) continue;
             ozStream* z = nullptr;
-            if (ozStream_cfb_create(&z, s) != 0) {
+            if (ozStream_cfb_create(storage, &z, s) != 0) {
                 cfb_stream_close(&s);
                 continue;
             }
@@ -47,15 +43,11 @@ int ozOLEDecode(const char* path, ozStream** mainStream, ozStream** table0, ozSt
         return 0;
     }
 
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return 1;
-    stream_tree = std::make_unique<std::vector<pps_entry>>();
+    auto& tree = storage.makeFallbackTree();
     uint32_t root = 0;
-    int rr = cfbFallbackDecode(f, stream_tree.get(), &root, 1);
-    fclose(f);  // nothing reads the document itself after this
+    int rr = cfbFallbackDecode(bytes, &tree, &root, 1);
     if (rr != 0) return rr;
 
-    auto& tree = *stream_tree;
     std::vector<bool> seen(tree.size(), false);
     for (uint32_t i = tree.empty() ? PPS_NONE : tree[root].child; i != PPS_NONE && i < tree.size() && !seen[i];
          i = tree[i].next) {
@@ -65,23 +57,17 @@ int ozOLEDecode(const char* path, ozStream** mainStream, ozStream** table0, ozSt
         for (int k = 0; k < 5; ++k) {
             if (e.name != names[k]) continue;
             ozStream* z = nullptr;
-            if (outs[k] && e.extracted && ozStream_memory_create(&z, e.data) == 0) *outs[k] = z;
+            if (outs[k] && e.extracted && ozStream_memory_create(storage, &z, e.data) == 0) *outs[k] = z;
         }
     }
     return 0;
 }
 
-void ozOLEFree() {
-    if (stream_tree) freeOLEtree(stream_tree.get());
-    stream_tree.reset();
-    ozStream_closeAll();
-    if (ole_file) cfb_destroy(&ole_file);
-    ole_file = nullptr;
-}
+void ozOLEFree(oz::DocumentStorage& storage) { storage.release(); }
 
-pps_entry* myfind(const char* name, uint32_t index) {
-    if (!stream_tree || !name) return nullptr;
-    auto& tree = *stream_tree;
+pps_entry* myfind(oz::DocumentStorage& storage, const char* name, uint32_t index) {
+    if (!storage.fallbackTree() || !name) return nullptr;
+    auto& tree = *storage.fallbackTree();
     std::vector<bool> seen(tree.size(), false);
     // Depth first: an entry, then (for a storage) its children, then its
     // next siblings.
@@ -99,8 +85,8 @@ pps_entry* myfind(const char* name, uint32_t index) {
     return nullptr;
 }
 
-pps_entry* ozFindObject(int number) {
+pps_entry* ozFindObject(oz::DocumentStorage& storage, int number) {
     char name[32];
     snprintf(name, sizeof name, "_%d", number);
-    return myfind(name, 0);
+    return myfind(storage, name, 0);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <list>
 
 #include "storage/error.h"
 
@@ -71,12 +70,29 @@ private:
     size_t pos_ = 0;
 };
 
-// The stream registry, newest first. std::list keeps each record's address
-// stable while others come and go.
-std::list<std::unique_ptr<ozStream>>& registry() {
-    static std::list<std::unique_ptr<ozStream>> streams;
-    return streams;
-}
+// A plain file's bytes read in place, positioned as the file itself would be:
+// a position past the end is accepted, and nothing is read there.
+class PlainFileSource : public ozStreamSource {
+public:
+    explicit PlainFileSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t read(uint8_t* dst, size_t n) override {
+        size_t k = pos_ < bytes_.size() ? std::min<uint64_t>(n, bytes_.size() - pos_) : 0;
+        if (k) std::memcpy(dst, bytes_.data() + pos_, k);
+        pos_ += k;
+        return k;
+    }
+    int seek(uint64_t pos) override {
+        if (pos > static_cast<uint64_t>(INT64_MAX)) return -1;
+        pos_ = pos;
+        return 0;
+    }
+    uint64_t tell() const override { return pos_; }
+    uint64_t size() const override { return bytes_.size(); }
+
+private:
+    std::span<const uint8_t> bytes_;
+    uint64_t pos_ = 0;
+};
 
 ozStreamSource* src(ozStream* s) {
     assert(s && s->handle && "in->kind==FILE_STREAM");
@@ -85,42 +101,31 @@ ozStreamSource* src(ozStream* s) {
 
 }  // namespace
 
-int ozStream_create(ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle) {
-    auto s = std::make_unique<ozStream>();
-    s->kind = kind;
-    s->handle = std::move(handle);
-    *out = s.get();
-    registry().push_front(std::move(s));
+int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle) {
+    *out = storage.add(kind, std::move(handle));
     return 0;
 }
 
-int ozStream_FILE_create(ozStream** out, FILE* file) {
-    return ozStream_create(out, FILE_STREAM, std::make_unique<FileSource>(file));
+int ozStream_FILE_create(oz::DocumentStorage& storage, ozStream** out, FILE* file) {
+    return ozStream_create(storage, out, FILE_STREAM, std::make_unique<FileSource>(file));
 }
 
-int ozStream_memory_create(ozStream** out, std::vector<uint8_t> bytes) {
-    return ozStream_create(out, MEMORY_STREAM, std::make_unique<MemorySource>(std::move(bytes)));
+int ozStream_memory_create(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes) {
+    return ozStream_create(storage, out, MEMORY_STREAM, std::make_unique<MemorySource>(std::move(bytes)));
+}
+
+ozStream* oz::plainFileStream(DocumentStorage& storage, std::span<const uint8_t> bytes) {
+    return storage.add(FILE_STREAM, std::make_unique<PlainFileSource>(bytes));
 }
 
 int ozStream_close(ozStream* s) {
-    if (!s) return -1;
-    auto& reg = registry();
-    auto it = std::find_if(reg.begin(), reg.end(), [s](const auto& p) { return p.get() == s; });
-    if (it == reg.end()) return -1;
-    int r = (*it)->handle ? (*it)->handle->close() : 0;
-    reg.erase(it);
-    return r;
+    if (!s || !s->owner) return -1;
+    return s->owner->close(s);
 }
 
-void ozStream_closeAll() {
-    auto& reg = registry();
-    while (!reg.empty()) {
-        if (reg.front()->handle) reg.front()->handle->close();
-        reg.pop_front();
-    }
-}
+void ozStream_closeAll(oz::DocumentStorage& storage) { storage.closeAll(); }
 
-size_t ozStream_registered() { return registry().size(); }
+size_t ozStream_registered(const oz::DocumentStorage& storage) { return storage.openStreams(); }
 
 void ozStream_rewind(ozStream* s) { src(s)->seek(0); }
 
@@ -152,23 +157,24 @@ uint32_t ozStream_tell(ozStream* s) {
 
 uint64_t ozStream_size(ozStream* s) { return src(s)->size(); }
 
+// A value from a stream starts as zeros; the read overwrites the bytes it
+// delivers, so bytes past the end count as 0.
 uint8_t read_8ubit(ozStream* s) {
     uint8_t b[1] = {0};
     src(s)->read(b, 1);
-    return b[0];
+    return oz::ByteCursor(b, sizeof b).u8();
 }
 
 uint16_t read_16ubit(ozStream* s) {
     uint8_t b[2] = {0, 0};
     src(s)->read(b, 2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return oz::ByteCursor(b, sizeof b).u16();
 }
 
 uint32_t read_32ubit(ozStream* s) {
     uint8_t b[4] = {0, 0, 0, 0};
     src(s)->read(b, 4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return oz::ByteCursor(b, sizeof b).u32();
 }
 
 size_t ozStream_read(void* dst, size_t size, size_t count, ozStream* s) {
@@ -180,11 +186,9 @@ size_t ozStream_read(void* dst, size_t size, size_t count, ozStream* s) {
     return got / size;
 }
 
-uint8_t sread_8ubit(const uint8_t* p) { return p[0]; }
-uint16_t sread_16ubit(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t sread_32ubit(const uint8_t* p) {
-    return static_cast<uint32_t>(sread_16ubit(p)) | (static_cast<uint32_t>(sread_16ubit(p + 2)) << 16);
-}
+uint8_t sread_8ubit(const uint8_t* p) { return oz::ByteCursor(p, 1).u8(); }
+uint16_t sread_16ubit(const uint8_t* p) { return oz::ByteCursor(p, 2).u16(); }
+uint32_t sread_32ubit(const uint8_t* p) { return oz::ByteCursor(p, 4).u32(); }
 
 uint8_t dread_8ubit(ozStream* s, oz::ByteCursor& c) { return s ? read_8ubit(s) : c.u8(); }
 uint16_t dread_16ubit(ozStream* s, oz::ByteCursor& c) { return s ? read_16ubit(s) : c.u16(); }

@@ -1,14 +1,17 @@
 // Byte streams over a plain file, a compound-file stream or a memory buffer,
-// all registered so that one call at the end of the run closes them, and the
-// little-endian readers on top of them.
+// each registered with the document's storage (storage/docstorage.h), which
+// closes them all at the end of the conversion, and the little-endian readers
+// on top of them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "storage/bytecursor.h"
+#include "storage/docstorage.h"
 
 enum { CFB_STREAM = 0, FILE_STREAM = 1, MEMORY_STREAM = 2 };
 
@@ -26,17 +29,27 @@ struct ozStreamSource {
 
 struct ozStream {
     int kind = FILE_STREAM;
-    std::unique_ptr<ozStreamSource> handle;
+    std::unique_ptr<ozStreamSource> handle;  // null once the stream is closed
+    oz::DocumentStorage* owner = nullptr;    // the storage it is registered with
 };
 
-int ozStream_create(ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle);
-int ozStream_FILE_create(ozStream** out, FILE* file);            // takes ownership of the file
-int ozStream_memory_create(ozStream** out, std::vector<uint8_t> bytes);
+// Each makes a stream registered with `storage`, which owns it.
+int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle);
+int ozStream_FILE_create(oz::DocumentStorage& storage, ozStream** out, FILE* file);  // takes ownership of the file
+int ozStream_memory_create(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes);
+// Closes the stream through the storage that holds it; -1 when it is not open.
 int ozStream_close(ozStream* s);
-// Closes every registered stream, newest first.
-void ozStream_closeAll();
-// Number of streams still registered (for tests and the end-of-run check).
-size_t ozStream_registered();
+// Closes every stream of the storage, newest first.
+void ozStream_closeAll(oz::DocumentStorage& storage);
+// Number of streams of the storage still open (for tests and the end-of-run check).
+size_t ozStream_registered(const oz::DocumentStorage& storage);
+
+namespace oz {
+// A stream over a plain file's bytes, read in place: the caller keeps them
+// alive as long as the stream. Positioned as a plain file is (kind
+// FILE_STREAM): a position past the end is accepted and reads nothing there.
+ozStream* plainFileStream(DocumentStorage& storage, std::span<const uint8_t> bytes);
+}  // namespace oz
 
 void ozStream_rewind(ozStream* s);
 int ozStream_goto(ozStream* s, uint32_t pos);
@@ -52,7 +65,8 @@ uint32_t read_32ubit(ozStream* s);
 // Returns the number of whole items delivered.
 size_t ozStream_read(void* dst, size_t size, size_t count, ozStream* s);
 
-// Memory readers for bytes the caller has already bounded.
+// Memory readers for bytes the caller has already bounded (through the
+// byte cursor, like every other little-endian read).
 uint8_t sread_8ubit(const uint8_t* p);
 uint16_t sread_16ubit(const uint8_t* p);
 uint32_t sread_32ubit(const uint8_t* p);

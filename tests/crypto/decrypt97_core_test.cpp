@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/decrypt97.h"
-#include "crypto_fixtures.h"
+#include "support/crypto_fixtures.h"
 
 using cryptotest::unhex;
 using cryptotest::units;
@@ -19,14 +19,17 @@ const char* kFeaturesHeader =  // generated/features-encrypted.doc, password "oz
 const char* kUnknownHeader =  // PasswordProtected.doc, password unknown
     "010001009105ce3b4440c28abd0ac6e4fc78efc82a0db2d931e9d93f198a5453f2cac050b5ad7cbc176ac016ff7927b5721582ad";
 
-int check(const std::vector<uint8_t>& headerBytes, const std::string& password) {
+// The password check's verdict; `valContext` receives the key digest.
+int check(const std::vector<uint8_t>& headerBytes, const std::string& password, oz::MD5_CTX* valContext = nullptr) {
     oz::ByteCursor cur(headerBytes);
     oz::RC4Header h;
     EXPECT_TRUE(oz::readRC4Header(cur, h));
     auto pw = units(password);
     uint8_t block[64];
     oz::expandpw(pw.u, block);
-    return oz::verifypwd(block, h.salt.data(), h.verifier.data(), h.verifierHash.data());
+    oz::MD5_CTX local;
+    return oz::verifypwd(block, h.salt.data(), h.verifier.data(), h.verifierHash.data(),
+                         valContext ? *valContext : local);
 }
 
 TEST(Decrypt97Verifier, KnownAnswersFromCorpusHeaders) {
@@ -101,7 +104,8 @@ TEST(Decrypt97Stream, DecryptsHandBuiltStreams) {
                                           0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
     const std::array<uint8_t, 16> verifier = {};
     auto header = cryptotest::rc4Header(u"secret", salt, verifier);
-    ASSERT_EQ(check(header, "secret"), 0);  // leaves H1 for the stream keys
+    oz::MD5_CTX valContext;
+    ASSERT_EQ(check(header, "secret", &valContext), 0);  // gives H1 for the stream keys
     auto h1 = cryptotest::rc4KeyH1(u"secret", salt);
 
     struct Case {
@@ -114,7 +118,7 @@ TEST(Decrypt97Stream, DecryptsHandBuiltStreams) {
         std::vector<uint8_t> plain(c.length);
         for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i * 31 + (i >> 8));
         auto cipher = cryptotest::rc4EncryptStream(plain, h1, c.clear);
-        auto out = oz::decryptRC4Stream(cipher, c.clear);
+        auto out = oz::decryptRC4Stream(valContext, cipher, c.clear);
         ASSERT_EQ(out.size(), c.length);
         EXPECT_EQ(out, plain);
         for (size_t i = 0; i < std::min(c.clear, c.length); ++i) ASSERT_EQ(out[i], cipher[i]) << i;
@@ -122,7 +126,7 @@ TEST(Decrypt97Stream, DecryptsHandBuiltStreams) {
 
     // Byte 512 takes the first keystream byte of block 1's key.
     std::vector<uint8_t> zeros(600, 0);
-    auto ks = oz::decryptRC4Stream(zeros, 0);
+    auto ks = oz::decryptRC4Stream(valContext, zeros, 0);
     auto k1 = cryptotest::blockKey(h1, 1);
     uint8_t first = 0;
     oz::rc4(&first, 1, k1);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/obfuscated_doc.h"
+#include "support/obfuscated_doc.h"
 #include "support/run.h"
 
 namespace {

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/callbacks.h"
+#include "engine/chars.h"
+#include "engine/expand.h"
 #include "support/run.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -102,7 +106,17 @@ TEST(LaTeXCompile, ShippedConfigurationsCompile) {
         {"Bug53453Section.doc", {}},  // two sections, columns
         {"Bug60942b.doc", {}},        // a line break that starts a paragraph
         {"TestNon4ByteBoundary.doc", {}},  // capitals in a colour
-        {"sample.doc", {}},           // Greek, Cyrillic, Chinese, Hebrew, symbols, a picture
+        // Fast-saved: Word 97 Bulgarian and Russian, Word 95, Word 6.
+        {"Bug33519.doc", {}},
+        {"o_kurs.doc", {}},
+        {"ob_is.doc", {}},
+        {"Bug51944.doc", {}},
+        {"Bug60942.doc", {}},
+        {"sample.doc", {}},           // Greek, Cyrillic, Chinese, Hebrew, symbols, a picture, a link
+        {"hyperlink.doc", {}},        // a link
+        {"pageref.doc", {}},          // a page reference to a bookmark (its name has '#' before it)
+        {"watermark.doc", {}},        // a table of contents of links within the document
+        {"Bug50936_2.doc", {}},       // 44 links
         // A Cyrillic letter outside the Russian alphabet, in UTF-8.
         {"clusterfuzz-testcase-minimized-POIHWPFFuzzer-5440721166139392.doc", {"--charset", "utf-8"}},
     };
@@ -165,6 +179,115 @@ TEST(LaTeXCompile, EachCharsetGetsItsInputEncoding) {
                 }
             }
         }
+    }
+}
+
+// Links are \href commands with their addresses escaped; links within the
+// document (page references, contents entries) are their text.
+TEST(LaTeXCompile, Links) {
+    REQUIRE_PDFLATEX();
+    struct Case {
+        const char* file;
+        size_t links;
+        std::string present;
+    };
+    const Case cases[] = {
+        {"hyperlink.doc", 1, "\\href{http://testuri.org/}{Hyperlink text}"},
+        {"sample.doc", 1, "\\href{https://example.org/path?a=1&b=2}{example.org}"},
+        {"pageref.doc", 0, ""},
+        {"watermark.doc", 0, "1.1 Termination."},
+        {"Bug50936_2.doc", 44, "\\href{http://www.liberation.fr}{"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(c.file) + " with " + config);
+            Compiled r = convertAndCompile(c.file, config);
+            EXPECT_TRUE(r.ok) << r.why;
+            size_t n = 0;
+            for (size_t p = r.tex.find("\\href{"); p != std::string::npos; p = r.tex.find("\\href{", p + 1)) ++n;
+            EXPECT_EQ(n, c.links);
+            EXPECT_NE(r.tex.find(c.present), std::string::npos) << c.present;
+            EXPECT_EQ(r.tex.find("<a href"), std::string::npos);
+        }
+    }
+}
+
+// A link whose text crosses a paragraph end and runs of different
+// formatting: TeX takes no paragraph inside \href, so the link is written
+// again after each piece of markup of the document's structure (three times
+// where runs have markup, twice where only paragraphs have), and the output
+// compiles.
+TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
+    REQUIRE_PDFLATEX();
+    const std::pair<std::string, size_t> configs[] = {{kLaTeX, 3}, {kClean, 2}};
+    for (const auto& [config, pieces] : configs) {
+        SCOPED_TRACE(config);
+        StateData sd;
+        ozInitStateData(&sd);
+        sd.configFile = ozOpenConfig(config.c_str());
+        ASSERT_TRUE(sd.configFile);
+        ASSERT_EQ(ozParseConfig(&sd), 0);
+        ozParseState ps;
+        ps.fileName = "hand-built.doc";
+        ExpandData ed;
+        ed.configuration = &sd;
+        ed.fields.markup = oz::FieldMarkup::LaTeX;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
+        ps.handlerData = &ed;
+
+        const std::string dir = oztest::makeTempDir();
+        FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
+        ASSERT_TRUE(tex);
+        ed.out.setSink(tex);
+        oztest::StderrCapture quiet;
+
+        SEP sep;
+        PAP pap;
+        CHP plain;
+        CHP bold;
+        bold.fBold = 1;
+        CHP special;
+        special.fSpec = 1;
+        auto text = [&](const char* s) {
+            for (; *s; ++s) myCharProc(&ps, static_cast<uint8_t>(*s), 0, 0x409);
+        };
+        mydochandler(&ps, TagDocBegin);
+        myelehandler(&ps, TagSectionBegin, &sep, 0);
+        myelehandler(&ps, TagParaBegin, &pap, 0);
+        myelehandler(&ps, TagCharPropBegin, &plain, 0);
+        text("Before ");
+        mySpecCharProc(&ps, 0x13, &special);
+        text(" HYPERLINK \"http://example.org/a b_c~d&e=%41#top\" \\o \"tip\" ");
+        mySpecCharProc(&ps, 0x14, &special);
+        text("first 50% & more");
+        myelehandler(&ps, TagCharPropEnd, &plain, 0);
+        myelehandler(&ps, TagCharPropBegin, &bold, 0);
+        text(" bold");
+        myCharProc(&ps, 13, 0, 0x409);
+        myelehandler(&ps, TagParaEnd, &pap, 0);
+        myelehandler(&ps, TagParaBegin, &pap, 0);
+        myelehandler(&ps, TagCharPropBegin, &bold, 0);
+        text("second #2");
+        mySpecCharProc(&ps, 0x15, &special);
+        text(" after.");
+        myCharProc(&ps, 13, 0, 0x409);
+        myelehandler(&ps, TagCharPropEnd, &bold, 0);
+        myelehandler(&ps, TagParaEnd, &pap, 0);
+        myelehandler(&ps, TagSectionEnd, &sep, 0);
+        mydochandler(&ps, TagDocEnd);
+        ed.out.flushChar();
+        fclose(tex);
+        ozReleaseStateData(&sd);
+
+        const std::string out = oztest::readFile(dir + "/doc.tex");
+        const std::string href = "\\href{http://example.org/a\\%20b_c\\%7Ed&e=\\%41\\#top}{";
+        size_t n = 0;
+        for (size_t p = out.find(href); p != std::string::npos; p = out.find(href, p + 1)) ++n;
+        EXPECT_EQ(n, pieces) << out;
+        auto compiled = oztest::run({findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir, 300);
+        EXPECT_EQ(compiled.status, 0) << errorsIn(oztest::readFile(dir + "/doc.log"));
+        EXPECT_TRUE(oztest::exists(dir + "/doc.pdf"));
     }
 }
 

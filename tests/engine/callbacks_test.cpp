@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/callbacks.h"
@@ -11,6 +12,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -28,28 +30,17 @@ const char kMarkers[] =
 class Callbacks : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
-        savedCharset = oz::charset;
-        savedGiven = oz::charsetGiven;
-        oz::charset = "UTF-8";
-        oz::charsetGiven = true;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
         ps.handlerData = &ed;
         ps.fileName = "in.doc";
         sink = tmpfile();
-        oz::setOutputSink(sink);
-        reports = tmpfile();
-        ozSetErrorStream(reports);
-        ozSetWarnStream(reports);
+        ed.out.setSink(sink);
+        reports = std::make_unique<oztest::StderrCapture>();
     }
     void TearDown() override {
-        oz::setOutputSink(nullptr);
         fclose(sink);
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(reports);
-        oz::charset = savedCharset;
-        oz::charsetGiven = savedGiven;
-        ozConvertUnicodeToEntity = nullptr;
+        reports.reset();
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
@@ -70,9 +61,7 @@ protected:
     ExpandData ed;
     StateData sd;
     FILE* sink = nullptr;
-    FILE* reports = nullptr;
-    std::string savedCharset;
-    bool savedGiven = false;
+    std::unique_ptr<oztest::StderrCapture> reports;
 };
 
 TEST_F(Callbacks, TemplatesFollowTheEvents) {
@@ -104,7 +93,7 @@ TEST_F(Callbacks, TemplatesFollowTheEvents) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ed.record));
     EXPECT_EQ(ed.fileName, "in.doc");
     EXPECT_EQ(ed.parseState, &ps);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
 }
 
 TEST_F(Callbacks, MissingTemplatesPrintNothingButTheParagraphIsKept) {
@@ -199,26 +188,24 @@ TEST_F(Callbacks, ParagraphAfterACellMarkIsPrintedOutsideItsList) {
 TEST_F(Callbacks, CharsetIsGuessedOnceWhenNotGiven) {
     load("<c><document><begin>&lt;meta charset=\"<charset/>\"&gt;</begin></document>"
          "<charentity><begin>html</begin></charentity></c>");
-    oz::charset.clear();
-    oz::charsetGiven = false;
+    ed.charset.clear();
+    ed.charsetGiven = false;
     ps.fib.lid = 0x407;  // German: all-8-bit text guesses Latin-9
     mydochandler(&ps, TagDocBegin);
     EXPECT_EQ(output(), "<meta charset=\"iso-8859-15\">");
-    EXPECT_EQ(oz::charset, "iso-8859-15");
-    EXPECT_EQ(ozConvertUnicodeToEntity, &ozConvertUnicodeToHtml);
+    EXPECT_EQ(ed.charset, "iso-8859-15");
+    EXPECT_EQ(ed.out.entity, &ozConvertUnicodeToHtml);
     // A given charset, even an empty one, is never replaced by a guess.
     ExpandData other;
     ps.handlerData = &other;
-    oz::charset.clear();
-    oz::charsetGiven = true;
+    other.charsetGiven = true;
     mydochandler(&ps, TagDocBegin);
-    EXPECT_EQ(oz::charset, "");
     EXPECT_EQ(other.charset, "");
 }
 
-int recordChar(ozParseState*, uint16_t ch, uint8_t, uint16_t) {
+int recordChar(ozParseState* ps, uint16_t ch, uint8_t, uint16_t) {
     char c = static_cast<char>(ch);
-    oz::outputBytes(&c, 1);
+    static_cast<ExpandData*>(ps->handlerData)->out.bytes(&c, 1);
     return 0;
 }
 
@@ -227,9 +214,8 @@ TEST_F(Callbacks, TitleInTheDocumentTemplate) {
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"A&B"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     mydochandler(&ps, TagDocBegin);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(), "<title>A&B</title>\n");
 }
 
@@ -242,12 +228,12 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     sd.configFile = ozOpenConfig(path.c_str());
     ASSERT_TRUE(sd.configFile);
     ASSERT_EQ(ozParseConfig(&sd), 0);
-    EXPECT_EQ(slurp(reports), "");
+    EXPECT_EQ(reports->text(), "");
     ed.configuration = &sd;
     ps.assocStrings.fExtend = 0xFFFF;
     ps.assocStrings.cData = 3;
     ps.assocStrings.strings16 = {std::nullopt, std::nullopt, u"Report"};
-    ozSetCharHandler(recordChar);
+    ozSetCharHandler(&ps, recordChar);
     SEP sep;
     PAP pap;
     CHP chp;
@@ -255,11 +241,10 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
     myelehandler(&ps, TagSectionBegin, &sep, 0);
     myelehandler(&ps, TagParaBegin, &pap, 0);
     myelehandler(&ps, TagCharPropBegin, &chp, 0);
-    oz::outputString("text");
+    ed.out.string("text");
     myelehandler(&ps, TagParaEnd, &pap, 0);
     myelehandler(&ps, TagSectionEnd, &sep, 0);
     mydochandler(&ps, TagDocEnd);
-    ozSetCharHandler(nullptr);
     EXPECT_EQ(output(),
               "<!DOCTYPE html>\n"
               "<html>\n"
@@ -275,7 +260,7 @@ TEST_F(Callbacks, ShippedConfigurationWritesAnHtmlDocument) {
               "\n"
               "</body>\n"
               "</html>\n");
-    EXPECT_EQ(ozConvertUnicodeToEntity, &ozConvertUnicodeToHtml);
+    EXPECT_EQ(ed.out.entity, &ozConvertUnicodeToHtml);
 }
 
 }  // namespace

@@ -10,23 +10,27 @@
 #include "engine/text.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/run.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
-int plainChar(ozParseState*, uint16_t ch, uint8_t, uint16_t) {
+void write(ozParseState* ps, const char* s) { static_cast<ExpandData*>(ps->handlerData)->out.string(s); }
+
+int plainChar(ozParseState* ps, uint16_t ch, uint8_t, uint16_t) {
     char buf[16];
     if (ch >= 0x20 && ch < 0x7F)
         snprintf(buf, sizeof buf, "%c", static_cast<char>(ch));
     else
         snprintf(buf, sizeof buf, "<%X>", ch);
-    oz::outputString(buf);
+    write(ps, buf);
     return 0;
 }
 
-int specialChar(ozParseState*, uint16_t ch, CHP*) {
+int specialChar(ozParseState* ps, uint16_t ch, CHP*) {
     char buf[16];
     snprintf(buf, sizeof buf, "<S%X>", ch);
-    oz::outputString(buf);
+    write(ps, buf);
     return 0;
 }
 
@@ -34,22 +38,18 @@ int specialChar(ozParseState*, uint16_t ch, CHP*) {
 TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     std::string doc = std::string(OZ_FIXTURES_DIR) + "/test2.doc";
     std::string config = std::string(OZ_SOURCE_DIR) + "/tests/engine/markers.xml";
-    std::string savedCharset = oz::charset;
-    bool savedGiven = oz::charsetGiven;
-    oz::charset.clear();
-    oz::charsetGiven = false;
 
+    auto bytes = oztest::readBytes(doc);
     ozParseState ps;
     ExpandData ed;
     StateData sd;
-    ASSERT_EQ(ozInitParser(&ps, doc.c_str()), 0);
+    ASSERT_EQ(ozInitParser(&ps, bytes), 0);
     ps.fileName = "test2.doc";
-    ozSetElementHandler(myelehandler);
-    ozSetDocumentHandler(mydochandler);
-    ozSetCharHandler(plainChar);
-    ozSetSpecialCharHandler(specialChar);
-    ozSetErrorStream(nullptr);
-    ozSetWarnStream(nullptr);
+    ozSetElementHandler(&ps, myelehandler);
+    ozSetDocumentHandler(&ps, mydochandler);
+    ozSetCharHandler(&ps, plainChar);
+    ozSetSpecialCharHandler(&ps, specialChar);
+    oztest::StderrCapture quiet;
     ozInitStateData(&sd);
     sd.configFile = ozOpenConfig(config.c_str());
     ASSERT_TRUE(sd.configFile);
@@ -58,15 +58,10 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     ps.handlerData = &ed;
 
     FILE* sink = tmpfile();
-    oz::setOutputSink(sink);
+    ed.out.setSink(sink);
     EXPECT_EQ(ozHtml(&ps), 0);
-    oz::setOutputSink(nullptr);
     ozReleaseStateData(&sd);
-    ozOLEFree();
-    ozSetCharHandler(nullptr);
-    ozSetSpecialCharHandler(nullptr);
-    oz::charset = savedCharset;
-    oz::charsetGiven = savedGiven;
+    ozOLEFree(ps.storage);
 
     fflush(sink);
     rewind(sink);

@@ -1,5 +1,5 @@
 // Captures what the character output writes, and what is reported, while a
-// test runs; puts the process-wide output settings back afterwards.
+// test runs.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "engine/entities.h"
 #include "engine/text.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace chartest {
 
@@ -38,26 +39,22 @@ private:
 class Capture {
 public:
     Capture() {
-        oz::setOutputSink(out_.file());
-        ozSetErrorStream(err_.file());
-        ozSetWarnStream(err_.file());
-        ozConvertUnicodeToEntity = nullptr;
-        oz::setTextVersion(0);
+        o.setSink(out_.file());
     }
-    ~Capture() {
-        oz::flushCharOutput();
-        oz::setOutputSink(nullptr);
-        ozSetErrorStream(stderr);
-        ozSetWarnStream(stderr);
-        ozConvertUnicodeToEntity = nullptr;
-        oz::setTextVersion(0);
+    std::string out() {
+        o.flushChar();
+        return out_.text();
     }
-    std::string out() { return out_.text(); }
     std::string err() { return err_.text(); }
 
 private:
     MemFile out_;
-    MemFile err_;
+    oztest::StderrCapture err_;
+
+public:
+    oz::Output o;  // the character output under test, writing into out()
+    // Another output (a run's) writing into out() as well.
+    void attach(oz::Output& other) { other.setSink(out_.file()); }
 };
 
 inline size_t count(const std::string& hay, const std::string& needle) {

@@ -28,8 +28,8 @@ std::string hex(const std::string& s) {
 // Writes each unit through the character output and returns the bytes.
 std::string write(std::initializer_list<uint16_t> units, const char* charset) {
     Capture cap;
-    for (uint16_t u : units) ozOutputFromUnicode(u, charset);
-    oz::flushCharOutput();
+    for (uint16_t u : units) ozOutputFromUnicode(cap.o, u, charset);
+    cap.o.flushChar();
     return cap.out();
 }
 
@@ -56,7 +56,7 @@ TEST(CodePages, EveryByteOfEveryCodePageDecodes) {
         ASSERT_NE(cd, oz::kNoConverter);
         for (int b = 0; b < 256; ++b) {
             SCOPED_TRACE(b);
-            EXPECT_EQ(ozHandleCodePage(static_cast<uint16_t>(b), cp.lid), cp.expected[b]);
+            EXPECT_EQ(ozHandleCodePage(cap.o, static_cast<uint16_t>(b), cp.lid), cp.expected[b]);
             // The converter over a buffer gives the same, big-endian.
             uint8_t in = static_cast<uint8_t>(b), out[2] = {0, 0};
             const uint8_t* ip = &in;
@@ -109,26 +109,26 @@ TEST(CodePages, Word97EightBitTextIsCP1252WhateverTheLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        oz::setTextVersion(c.version);
-        EXPECT_EQ(ozHandleCodePage(c.byte, c.lid), c.want);
+        cap.o.textVersion = c.version;
+        EXPECT_EQ(ozHandleCodePage(cap.o, c.byte, c.lid), c.want);
     }
 }
 
 TEST(CodePages, EastAsianLanguagesKeepAsciiAndReportTheMissingCodePageOnce) {
     Capture cap;
-    EXPECT_EQ(ozHandleCodePage(0x41, 0x0412), 0x41);
-    EXPECT_EQ(ozHandleCodePage(0xB0, 0x0412), '?');
-    EXPECT_EQ(ozHandleCodePage(0x7E, 0x0412), 0x7E);
+    EXPECT_EQ(ozHandleCodePage(cap.o, 0x41, 0x0412), 0x41);
+    EXPECT_EQ(ozHandleCodePage(cap.o, 0xB0, 0x0412), '?');
+    EXPECT_EQ(ozHandleCodePage(cap.o, 0x7E, 0x0412), 0x7E);
     EXPECT_EQ(chartest::count(cap.err(), "cannot convert CP949 to unicode"), 1u) << cap.err();
 }
 
 TEST(CodePages, EightBitCharactersReachTheOutput) {
     Capture cap;
-    ozOutputHtmlChar(0xE9, 1, "utf-8", 0x0407);   // é
-    ozOutputHtmlChar(0xE9, 1, "utf-8", 0x0419);   // й
-    ozOutputHtmlChar(0x81, 1, "utf-8", 0x0405);   // undefined in CP1250
-    ozOutputHtmlChar(0x81, 1, "koi8-r", 0x0405);
-    ozOutputHtmlChar(0x0439, 0, "koi8-r", 0x0407);  // 16-bit text skips the code page
+    ozOutputHtmlChar(cap.o, 0xE9, 1, "utf-8", 0x0407);   // é
+    ozOutputHtmlChar(cap.o, 0xE9, 1, "utf-8", 0x0419);   // й
+    ozOutputHtmlChar(cap.o, 0x81, 1, "utf-8", 0x0405);   // undefined in CP1250
+    ozOutputHtmlChar(cap.o, 0x81, 1, "koi8-r", 0x0405);
+    ozOutputHtmlChar(cap.o, 0x0439, 0, "koi8-r", 0x0407);  // 16-bit text skips the code page
     EXPECT_EQ(hex(cap.out()), hex("\xC3\xA9\xD0\xB9\xEF\xBF\xBD?\xCA"));
 }
 
@@ -258,9 +258,9 @@ TEST(OutputCharsets, Utf8JoinsSurrogatePairsAndReplacesLoneHalves) {
 
 TEST(OutputCharsets, OpenHalfOfAPairIsClosedBeforeOtherOutput) {
     Capture cap;
-    ozOutputFromUnicode(0xD83D, "utf-8");
-    oz::outputString("<p>");
-    ozOutputFromUnicode(0xDE00, "utf-8");
+    ozOutputFromUnicode(cap.o, 0xD83D, "utf-8");
+    cap.o.string("<p>");
+    ozOutputFromUnicode(cap.o, 0xDE00, "utf-8");
     EXPECT_EQ(hex(cap.out()), hex("\xEF\xBF\xBD<p>\xEF\xBF\xBD"));
 }
 
@@ -288,7 +288,7 @@ TEST(OutputCharsets, ConverterWritesWholeCharactersOnly) {
 
 TEST(OutputCharsets, UnknownCharsetWritesQuestionMarksWithOneReport) {
     Capture cap;
-    for (uint16_t u : {0x41, 0x42, 0x43}) ozOutputFromUnicode(u, "no-such-charset-for-this-test");
+    for (uint16_t u : {0x41, 0x42, 0x43}) ozOutputFromUnicode(cap.o, u, "no-such-charset-for-this-test");
     EXPECT_EQ(cap.out(), "???");
     EXPECT_EQ(chartest::count(cap.err(), "cannot convert UCS-2 to no-such-charset-for-this-test"), 1u) << cap.err();
 }

@@ -8,34 +8,20 @@
 #include <vector>
 
 #include "engine/ozConfig.h"
+#include "model/oz.h"
+#include "model/tokentree.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
-// Collects what the diagnostics channels write while it lives.
+// Collects what is reported while it lives.
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~CaptureReports() {
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(f_);
-    }
-    std::string text() {
-        fflush(f_);
-        rewind(f_);
-        std::string s;
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
-        return s;
-    }
+    std::string text() { return capture_.text(); }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 size_t count(const std::string& s, const std::string& what) {
@@ -55,11 +41,7 @@ std::string mixCase(const std::string& s, int phase) {
     return out;
 }
 
-class Vocabulary : public ::testing::Test {
-protected:
-    void SetUp() override { tokenTreeInit(); }
-    void TearDown() override { tokenTreeInit(); }
-};
+class Vocabulary : public ::testing::Test {};
 
 TEST_F(Vocabulary, EveryNameInAnyCaseFindsItsRow) {
     for (int row = 1; row < kTokenCount; ++row) {
@@ -151,12 +133,35 @@ TEST_F(Vocabulary, RolesAndSlots) {
 }
 
 TEST_F(Vocabulary, FreedTreeAnswersNothingUntilBuiltAgain) {
-    tokenTreeFreeAll();
-    EXPECT_EQ(s_mapNameToToken("document"), 0);
-    EXPECT_EQ(s_mapNameToToken("bold.begin"), 0);
-    tokenTreeInit();
-    EXPECT_EQ(s_Tokens[s_mapNameToToken("BOLD.BEGIN")].token, TT_BOLD_BEGIN);
-    EXPECT_EQ(s_Tokens[s_mapNameToToken("VertMergedCells")].token, TT_VERTMERGEDCELLS);
+    ozParseState ps;
+    EXPECT_EQ(s_mapNameToToken("document", ps.tokenTreeLive), 0) << "before the conversion opens it";
+    tokenTreeInit(&ps);
+    EXPECT_EQ(s_Tokens[s_mapNameToToken("document", ps.tokenTreeLive)].token, TT_DOCUMENT);
+    tokenTreeFreeAll(&ps);
+    EXPECT_EQ(s_mapNameToToken("document", ps.tokenTreeLive), 0);
+    EXPECT_EQ(s_mapNameToToken("bold.begin", ps.tokenTreeLive), 0);
+    tokenTreeInit(&ps);
+    EXPECT_EQ(s_Tokens[s_mapNameToToken("BOLD.BEGIN", ps.tokenTreeLive)].token, TT_BOLD_BEGIN);
+    EXPECT_EQ(s_Tokens[s_mapNameToToken("VertMergedCells", ps.tokenTreeLive)].token, TT_VERTMERGEDCELLS);
+}
+
+// A configuration loaded for a conversion whose vocabulary span has ended
+// finds no tags: every name is outside the vocabulary.
+TEST_F(Vocabulary, LoaderFollowsTheConversionsSpan) {
+    ozParseState ps;
+    const char xml[] = "<c><document><begin>A</begin></document></c>";
+    for (bool live : {true, false}) {
+        SCOPED_TRACE(live);
+        if (live)
+            tokenTreeInit(&ps);
+        else
+            tokenTreeFreeAll(&ps);
+        StateData sd;
+        ozInitStateData(&sd);
+        sd.tokenTreeLive = &ps.tokenTreeLive;
+        ASSERT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 0);
+        EXPECT_EQ(sd.slot(TT_DOCUMENT, 0) != nullptr, live);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -177,7 +182,6 @@ struct LoadCase {
 };
 
 TEST(ConfigLoader, TableOfSmallFiles) {
-    tokenTreeInit();
     const LoadCase cases[] = {
         {"root outside the vocabulary",
          "<html><document><begin>A</begin><end>B</end></document></html>",
@@ -249,7 +253,6 @@ TEST(ConfigLoader, TableOfSmallFiles) {
 }
 
 TEST(ConfigLoader, ReportComesFromTheConfigurationUnit) {
-    tokenTreeInit();
     StateData sd;
     ozInitStateData(&sd);
     CaptureReports reports;
@@ -263,7 +266,6 @@ TEST(ConfigLoader, ReportComesFromTheConfigurationUnit) {
 // The file is read in blocks of 5120 bytes: slot text split across blocks
 // arrives whole, and a file of exactly one block ends with an empty read.
 TEST(ConfigLoader, FileReadInBlocks) {
-    tokenTreeInit();
     for (size_t size : {size_t{5120}, size_t{5119}, size_t{5121}, size_t{12000}}) {
         SCOPED_TRACE(size);
         std::string head = "<c><document><begin>";

@@ -15,13 +15,13 @@ namespace {
 // One code point through the character output with the given converter.
 std::string through(EntityConverter conv, uint32_t ch, const char* charset = "utf-8") {
     Capture cap;
-    ozConvertUnicodeToEntity = conv;
+    cap.o.entity = conv;
     if (ch > 0xFFFF) {
         uint32_t v = ch - 0x10000;
-        ozOutputFromUnicode(static_cast<uint16_t>(0xD800 + (v >> 10)), charset);
-        ozOutputFromUnicode(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)), charset);
+        ozOutputFromUnicode(cap.o, static_cast<uint16_t>(0xD800 + (v >> 10)), charset);
+        ozOutputFromUnicode(cap.o, static_cast<uint16_t>(0xDC00 + (v & 0x3FF)), charset);
     } else {
-        ozOutputFromUnicode(static_cast<uint16_t>(ch), charset);
+        ozOutputFromUnicode(cap.o, static_cast<uint16_t>(ch), charset);
     }
     return cap.out();
 }
@@ -154,10 +154,10 @@ TEST(EntityChoice, ConfigurationWordNamesTheConverter) {
         EXPECT_EQ(oz::entityConverterFor(c.word), c.want);
     }
     Capture cap;
-    oz::setEntityConverterByName("latex");
-    EXPECT_EQ(ozConvertUnicodeToEntity, ozConvertUnicodeToLaTeX);
-    oz::setEntityConverterByName("nonsense");
-    EXPECT_EQ(ozConvertUnicodeToEntity, ozConvertUnicodeToLaTeX);
+    oz::setEntityConverterByName(cap.o, "latex");
+    EXPECT_EQ(cap.o.entity, ozConvertUnicodeToLaTeX);
+    oz::setEntityConverterByName(cap.o, "nonsense");
+    EXPECT_EQ(cap.o.entity, ozConvertUnicodeToLaTeX);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -11,15 +13,16 @@
 #include "engine/text.h"
 #include "engine/twips.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
 // Collects the converted document (templates and characters alike).
 class CaptureOutput {
 public:
-    CaptureOutput() : f_(tmpfile()) { oz::setOutputSink(f_); }
+    explicit CaptureOutput(ExpandData& ed) : ed_(ed), f_(tmpfile()) { ed.out.setSink(f_); }
     ~CaptureOutput() {
-        oz::setOutputSink(nullptr);
+        ed_.out.setSink(nullptr);
         fclose(f_);
     }
     std::string text() { return slurp(f_); }
@@ -34,36 +37,27 @@ public:
     }
 
 private:
+    ExpandData& ed_;
     FILE* f_;
 };
 
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~CaptureReports() {
-        ozSetErrorStream(nullptr);
-        ozSetWarnStream(nullptr);
-        fclose(f_);
-    }
-    std::string text() { return CaptureOutput::slurp(f_); }
+    std::string text() { return capture_.text(); }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 // A character output that shows each character and its chartype.
-int recordChar(ozParseState*, uint16_t ch, uint8_t chartype, uint16_t) {
+int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {
     char buf[32];
     snprintf(buf, sizeof buf, "{%c%u}", static_cast<char>(ch), chartype);
-    oz::outputString(buf);
+    static_cast<ExpandData*>(ps->handlerData)->out.string(buf);
     return 0;
 }
 
 StateData loadConfig(const char* xml) {
-    tokenTreeInit();
     StateData sd;
     ozInitStateData(&sd);
     EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
@@ -78,8 +72,66 @@ STTBF titleTable(const char16_t* title) {
     return t;
 }
 
+int recordCharAndLid(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
+    char buf[48];
+    snprintf(buf, sizeof buf, "{%04X/%u/%X}", ch, chartype, lid);
+    static_cast<ExpandData*>(ps->handlerData)->out.string(buf);
+    return 0;
+}
+
+std::string printTitle(ozParseState* ps, const STTBF* t) {
+    FILE* f = tmpfile();
+    ExpandData ed;
+    ed.parseState = ps;
+    ps->handlerData = &ed;
+    ed.out.setSink(f);
+    ozSetCharHandler(ps, recordCharAndLid);
+    ozPrintTitle(&ed, t);
+    ps->handlerData = nullptr;
+    fflush(f);
+    rewind(f);
+    std::string s;
+    int c;
+    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+    fclose(f);
+    return s;
+}
+
+TEST(TitleOutput, GoesThroughTheCharacterOutput) {
+    ozParseState ps;
+    ps.fib.lid = 0x419;
+    auto wide = [](std::vector<std::optional<std::u16string>> s) {
+        STTBF t;
+        t.fExtend = 0xFFFF;
+        t.cData = static_cast<uint16_t>(s.size());
+        t.strings16 = std::move(s);
+        return t;
+    };
+    auto narrow = [](std::vector<std::optional<std::string>> s) {
+        STTBF t;
+        t.fExtend = static_cast<uint16_t>(s.size());
+        t.cData = t.fExtend;
+        t.strings8 = std::move(s);
+        return t;
+    };
+    struct Case { const char* name; STTBF table; const char* want; };
+    const Case cases[] = {
+        {"16-bit title", wide({std::nullopt, std::nullopt, u"H\u0416", std::nullopt}), "{0048/0/419}{0416/0/419}"},
+        {"8-bit title", narrow({std::nullopt, std::nullopt, std::string("T\xE9")}), "{0054/1/419}{00E9/1/419}"},
+        {"two strings only", wide({u"a", u"b"}), "Untitled"},
+        {"empty table", STTBF{}, "Untitled"},
+        {"title of length 0", wide({std::nullopt, std::nullopt, std::nullopt}), "Untitled"},
+        {"title present but empty", wide({std::nullopt, std::nullopt, u""}), ""},
+        {"title ends at its first zero", wide({std::nullopt, std::nullopt, std::u16string(u"A\0B", 3)}), "{0041/0/419}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printTitle(&ps, &c.table), c.want);
+    }
+    EXPECT_EQ(printTitle(&ps, nullptr), "Untitled");
+}
+
 TEST(Expand, SlotTextCases) {
-    tokenTreeInit();
     struct Case {
         const char* name;
         const char* slot;
@@ -182,12 +234,11 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
 class Title : public ::testing::Test {
 protected:
     void SetUp() override {
-        tokenTreeInit();
-        ozSetCharHandler(recordChar);
+        ozSetCharHandler(&ps, recordChar);
         ed.parseState = &ps;
+        ps.handlerData = &ed;
         ed.assocStrings = &strings;
     }
-    void TearDown() override { ozSetCharHandler(nullptr); }
     ozParseState ps;
     STTBF strings = titleTable(u"Hi");
     ExpandData ed;
@@ -198,7 +249,7 @@ protected:
 TEST_F(Title, KeepsItsPlaceInTheOutput) {
     StateData sd = loadConfig("<c><document><begin>&lt;t&gt;<title/>&lt;/t&gt;</begin></document></c>");
     ed.configuration = &sd;
-    CaptureOutput out;
+    CaptureOutput out(ed);
     EXPECT_EQ(ozExpandSlot(&ed, *sd.slot(TT_DOCUMENT, 0)), 0);
     ozFlushOutput(&ed);
     EXPECT_EQ(out.text(), "<t>{H0}{i0}</t>");
@@ -209,7 +260,7 @@ TEST_F(Title, KeepsItsPlaceInTheOutput) {
 TEST_F(Title, InsideANestedSlotKeepsItsPlaceToo) {
     StateData sd = loadConfig("<c><section><begin>B<title/>C</begin></section></c>");
     ed.configuration = &sd;
-    CaptureOutput out;
+    CaptureOutput out(ed);
     ed.output = "A";
     EXPAND(&ed, TT_SECTION, 0);
     ozAppendValue(&ed, "Z");
@@ -222,7 +273,7 @@ TEST_F(Title, InsideANestedSlotKeepsItsPlaceToo) {
 TEST_F(Title, ValueExpansionStaysApart) {
     StateData sd = loadConfig("<c><tableoverrides><ParaBefore>1<title/>2</ParaBefore></tableoverrides></c>");
     ed.configuration = &sd;
-    CaptureOutput out;
+    CaptureOutput out(ed);
     ed.output = "kept";
     EXPECT_EQ(ozExpandValue(&ed, TT_TABLEOVERRIDES, 0), "12");
     EXPECT_EQ(ed.output, "kept");
@@ -232,24 +283,24 @@ TEST_F(Title, ValueExpansionStaysApart) {
 
 TEST(Units, Conversions) {
     struct Case { const char* name; double got; double want; };
+    oz::Resolution res;
     const Case cases[] = {
-        {"1440 twips across", ozTwipsToHPixels(1440), 75.0},
-        {"-1440 twips down", ozTwipsToVPixels(-1440), -75.0},
-        {"one twip", ozTwipsToHPixels(1), 75.0 / 1440.0},
+        {"1440 twips across", ozTwipsToHPixels(res, 1440), 75.0},
+        {"-1440 twips down", ozTwipsToVPixels(res, -1440), -75.0},
+        {"one twip", ozTwipsToHPixels(res, 1), 75.0 / 1440.0},
         {"an inch in mm", ozTwipsToMM(1440), 25.4},
         {"nothing", ozTwipsToMM(0), 0.0},
         {"12 points", ozPointsToMM(12), 240.0 / 1440.0 * 25.4},
         {"2000 points wrap in 16 bits", ozPointsToMM(2000), -25536.0 / 1440.0 * 25.4},
-        {"largest twips", ozTwipsToHPixels(32767), 75.0 * 32767 / 1440.0},
+        {"largest twips", ozTwipsToHPixels(res, 32767), 75.0 * 32767 / 1440.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(c.got, c.want, 1e-9);
     }
-    ozSetPixelsPerInch(96, 120);
-    EXPECT_NEAR(ozTwipsToHPixels(1440), 96.0, 1e-9);
-    EXPECT_NEAR(ozTwipsToVPixels(720), 60.0, 1e-9);
-    ozSetPixelsPerInch(75, 75);
+    ozSetPixelsPerInch(res, 96, 120);
+    EXPECT_NEAR(ozTwipsToHPixels(res, 1440), 96.0, 1e-9);
+    EXPECT_NEAR(ozTwipsToVPixels(res, 720), 60.0, 1e-9);
     char buf[32];
     snprintf(buf, sizeof buf, "%.2fmm", ozTwipsToMM(240));
     EXPECT_STREQ(buf, "4.23mm");

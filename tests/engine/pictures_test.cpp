@@ -71,34 +71,32 @@ protected:
         file = dir + "/w6.doc";
         ps.fileName = file.c_str();
         ps.handlerData = &ed;
+        cap.attach(ed.out);
         Bytes main(100, 0x20);
         Bytes pic = word6Picture();
         main.insert(main.end(), pic.begin(), pic.end());
-        ozStream_memory_create(&ps.mainStream, main);
+        ozStream_memory_create(ps.storage, &ps.mainStream, main);
         ps.dataStream = ps.tableStream = ps.mainStream;
     }
-    void TearDown() override {
-        ozStream_close(ps.mainStream);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    chartest::Capture cap;
     ozParseState ps;
     ExpandData ed;
     std::string dir, file;
 };
 
 TEST_F(PictureCharacters, Word6InlinePictureFromTheMainStream) {
-    chartest::Capture cap;
     ozStream_goto(ps.mainStream, 37);
     CHP chp;
     chp.fcPic_fcObj_lTagObj = 100;
-    oz::outputInlinePicture(&ps, &chp, FORMAT_WORD6);
+    oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     // Outside the stream, or before it: the placeholder, and no number used.
     chp.fcPic_fcObj_lTagObj = 100000;
-    oz::outputInlinePicture(&ps, &chp, FORMAT_WORD6);
+    oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     chp.fcPic_fcObj_lTagObj = -1;
-    oz::outputInlinePicture(&ps, &chp, FORMAT_WORD6);
+    oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     chp.fcPic_fcObj_lTagObj = 100;
-    oz::outputInlinePicture(&ps, &chp, FORMAT_WORD6);
+    oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     EXPECT_EQ(cap.out(),
               "<img width=\"75\" height=\"37\" alt=\"0x01 graphic\" src=\"" + dir + "/w60.png\"><br>"
               "<img alt=\"0x01 graphic\" src=\"StrangeNoGraphicData\"><br>"
@@ -111,16 +109,14 @@ TEST_F(PictureCharacters, Word6InlinePictureFromTheMainStream) {
 }
 
 TEST_F(PictureCharacters, DrawnObjects) {
-    chartest::Capture cap;
     // Word 6: reported, the anchor becomes the current record, nothing printed.
-    ps.fdoas = {FDOA{0x1234, 0}};
-    ps.fdoaCps = {7, 8};
-    ps.nooffdoa = 1;
+    ps.fdoas.recs = {FDOA{0x1234, 0}};
+    ps.fdoas.cps = {7, 8};
     ps.currentCp = 7;
-    oz::outputDrawnObject(&ps, FORMAT_WORD6);
-    EXPECT_EQ(ozRecordAs<FDOA>(&ed), &ps.fdoas[0]);
+    oz::outputDrawnObject(&ps, &ed, FORMAT_WORD6);
+    EXPECT_EQ(ozRecordAs<FDOA>(&ed), &ps.fdoas.recs[0]);
     // Word 97 without anchors: reported, nothing printed.
-    oz::outputDrawnObject(&ps, FORMAT_WORD8);
+    oz::outputDrawnObject(&ps, &ed, FORMAT_WORD8);
     EXPECT_EQ(cap.out(), "");
     std::string err = cap.err();
     EXPECT_NE(err.find("pre word8 0x08 graphic, unsupported at the moment\n"), std::string::npos);
@@ -128,11 +124,10 @@ TEST_F(PictureCharacters, DrawnObjects) {
     // An anchor whose shape the (empty) drawing data lacks: the placeholder.
     FSPA a;
     a.spid = 1025;
-    ps.fspas = {a};
-    ps.fspaCps = {7, 8};
-    ps.nooffspa = 1;
-    oz::outputDrawnObject(&ps, FORMAT_WORD8);
-    EXPECT_EQ(ozRecordAs<FSPA>(&ed), &ps.fspas[0]);
+    ps.fspas.recs = {a};
+    ps.fspas.cps = {7, 8};
+    oz::outputDrawnObject(&ps, &ed, FORMAT_WORD8);
+    EXPECT_EQ(ozRecordAs<FSPA>(&ed), &ps.fspas.recs[0]);
     EXPECT_EQ(cap.out(), "<img alt=\"0x08 graphic\" src=\"StrangeNoGraphicData\"><br>");
     EXPECT_NE(cap.err().find("Damn found nothing\n"), std::string::npos);
 }

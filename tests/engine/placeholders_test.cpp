@@ -51,7 +51,6 @@ protected:
     void SetUp() override { load(kConfig); }
 
     void load(const char* xml) {
-        tokenTreeInit();
         sd = StateData{};
         ozInitStateData(&sd);
         ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
@@ -407,7 +406,8 @@ TEST_F(Placeholders, RevisionAuthorsAndDates) {
 // size of their field.
 TEST_F(Placeholders, DocumentStringsAreTextNotMarkup) {
     chartest::Capture cap;
-    ozConvertUnicodeToEntity = ozConvertUnicodeToHtml;
+    cap.attach(ed.out);
+    ed.out.entity = ozConvertUnicodeToHtml;
 
     ATRD atrd;
     atrd.ibst = 3;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/charset_capture.h"
+#include "support/scratch.h"
 #include "graphics/escher.h"
 
 namespace {
@@ -148,7 +149,7 @@ Bytes pattern(size_t n) {
 
 struct MemStream {
     ozStream* s = nullptr;
-    explicit MemStream(Bytes b) { ozStream_memory_create(&s, std::move(b)); }
+    explicit MemStream(Bytes b) { ozStream_memory_create(oztest::scratchStorage(), &s, std::move(b)); }
     ~MemStream() { ozStream_close(s); }
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/charset_capture.h"
+#include "support/scratch.h"
 #include "graphics/picf.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(PictureDescriptor, ReadFromAStreamLeavesItAfterThePicture) {
     append(b, p);
     append(b, text("abcdXYZ"));
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, b);
+    ozStream_memory_create(oztest::scratchStorage(), &s, b);
     ozStream_goto(s, 10);
     PICF picf;
     ozGetPICF(7, &picf, s);

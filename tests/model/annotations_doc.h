@@ -21,11 +21,11 @@ public:
         Cfb* fs = nullptr;
         if (cfb_open_vfs(&fs, path.c_str(), false, nullptr) != 0) return;
         std::vector<uint8_t> mainBytes = streamBytes(fs, "WordDocument");
-        ozStream_memory_create(&main_, mainBytes);
+        ozStream_memory_create(storage_, &main_, mainBytes);
         ozGetFIB(&fib_, main_);
         if (fib_.nFib >= 0xC0) {
             table_ = nullptr;
-            ozStream_memory_create(&table_, streamBytes(fs, fib_.fWhichTblStm ? "1Table" : "0Table"));
+            ozStream_memory_create(storage_, &table_, streamBytes(fs, fib_.fWhichTblStm ? "1Table" : "0Table"));
         } else {
             table_ = main_;  // Word 6/95 keep their tables in the main stream
         }
@@ -49,13 +49,13 @@ private:
     static std::vector<uint8_t> streamBytes(Cfb* fs, const char* name) {
         CfbStream* cs = nullptr;
         if (cfb_stream_open(&cs, fs, "/", name, 'r') != 0) return {};
+        oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_cfb_create(&s, cs);
-        std::vector<uint8_t> bytes = oz::readAll(s);
-        ozStream_close(s);
-        return bytes;
+        ozStream_cfb_create(storage, &s, cs);
+        return oz::readAll(s);
     }
 
+    oz::DocumentStorage storage_;
     bool ok_ = false;
     FIB fib_{};
     ozStream* main_ = nullptr;

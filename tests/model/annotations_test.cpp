@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "model/sttbf.h"
 #include "model/annotations_doc.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -23,20 +26,12 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // Everything the comment lookup consults, built by hand.
-struct Tables {
-    std::vector<ATRD> atrds;
-    std::vector<uint32_t> atrdCps;
-    STTBF names;
-    std::vector<BKF> bkfs;
-    std::vector<uint32_t> bkfCps;
-    std::vector<BKL> bkls;
-    std::vector<uint32_t> bklCps;
-
+struct Tables : oz::CommentTables {
     void annotation(uint32_t ref, int32_t tag = -1) {
         ATRD a;
         a.lTagBkmk = tag;
-        atrds.push_back(a);
-        atrdCps.push_back(ref);
+        atrds.recs.push_back(a);
+        atrds.cps.push_back(ref);
     }
     // A bookmark name whose extra data carries `tag` (10 bytes, as Word writes).
     void name(uint32_t tag) {
@@ -44,25 +39,25 @@ struct Tables {
         put16(extra, 0x100);
         put32(extra, tag);
         put32(extra, 0xFFFFFFFF);
-        names.extraData.push_back(extra);
-        names.strings16.emplace_back();
-        names.cData++;
+        bookmarkNames.extraData.push_back(extra);
+        bookmarkNames.strings16.emplace_back();
+        bookmarkNames.cData++;
     }
     void start(uint32_t cp, int16_t ibkl) {
         BKF b;
         b.ibkl = ibkl;
-        bkfs.push_back(b);
-        bkfCps.push_back(cp);
+        starts.recs.push_back(b);
+        starts.cps.push_back(cp);
     }
     void end(uint32_t cp) {
-        bkls.push_back(BKL{});
-        bklCps.push_back(cp);
+        ends.recs.push_back(BKL{});
+        ends.cps.push_back(cp);
     }
     // The closing CP each PLCF carries after its last record.
     void close() {
-        atrdCps.push_back(1000);
-        bkfCps.push_back(1000);
-        bklCps.push_back(1000);
+        atrds.cps.push_back(1000);
+        starts.cps.push_back(1000);
+        ends.cps.push_back(1000);
     }
 };
 
@@ -77,18 +72,15 @@ std::string walkComments(Tables& t, uint32_t textLen) {
     bool open = false;
     auto event = [&](char k, uint32_t cp) {
         if (!out.empty()) out += ' ';
-        out += k + std::to_string(cur - t.atrds.data()) + "@" + std::to_string(cp);
+        out += k + std::to_string(cur - t.atrds.recs.data()) + "@" + std::to_string(cp);
     };
-    uint32_t n = static_cast<uint32_t>(t.atrds.size());
     for (uint32_t cp = 0; cp < textLen; ++cp) {
         if (cp == lim && open) {
             event('E', cp);
             open = false;
         }
         if (lim == 0xFFFFFFFF || cp == lim)
-            cur = ozGetCommentBounds(&first, &lim, cp, &next, t.atrds, t.atrdCps, n, &t.names, t.bkfs, t.bkfCps,
-                                     static_cast<uint32_t>(t.bkfs.size()), t.bkls, t.bklCps,
-                                     static_cast<uint32_t>(t.bkls.size()));
+            cur = ozGetCommentBounds(&first, &lim, cp, &next, t);
         if (cur && cp == first && !open) {
             event('B', cp);
             open = true;
@@ -216,7 +208,7 @@ TEST(CommentBounds, UnusableBookmarkGivesTheReferenceCharacter) {
          [](Tables& t) {
              t.annotation(4, 10);
              t.name(10);
-             t.names.extraData[0].resize(5);
+             t.bookmarkNames.extraData[0].resize(5);
              t.start(1, 0);
              t.end(6);
          }},
@@ -249,18 +241,14 @@ TEST(CommentBounds, NoFurtherAnnotation) {
     t.annotation(2);
     t.close();
     uint32_t first = 77, lim = 0, next = 1;
-    EXPECT_EQ(ozGetCommentBounds(&first, &lim, 3, &next, t.atrds, t.atrdCps, 1, &t.names, t.bkfs, t.bkfCps, 0,
-                                 t.bkls, t.bklCps, 0),
-              nullptr);
+    EXPECT_EQ(ozGetCommentBounds(&first, &lim, 3, &next, t), nullptr);
     EXPECT_EQ(lim, cpNoMoreComments);
     EXPECT_EQ(first, 77u);
 
     // Empty tables, as a reader leaves them for a damaged document.
     Tables none;
     next = 0;
-    EXPECT_EQ(ozGetCommentBounds(&first, &lim, 0, &next, none.atrds, none.atrdCps, 5, nullptr, none.bkfs,
-                                 none.bkfCps, 3, none.bkls, none.bklCps, 3),
-              nullptr);
+    EXPECT_EQ(ozGetCommentBounds(&first, &lim, 0, &next, none), nullptr);
     EXPECT_EQ(lim, cpNoMoreComments);
 }
 
@@ -283,7 +271,7 @@ ozStream* tableWith(const std::vector<uint32_t>& cps, const std::vector<uint8_t>
     b.insert(b.end(), recs.begin(), recs.end());
     *lcb = static_cast<uint32_t>(b.size() - 3);
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, b);
+    ozStream_memory_create(oztest::scratchStorage(), &s, b);
     return s;
 }
 
@@ -295,11 +283,10 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         put16(r, 3);
         put16(r, 5 | 1 << 7 | 9 << 8 | 1 << 15);
         ozStream* s = tableWith({0, 4}, r, &lcb);
-        std::vector<BKF> recs;
-        std::vector<uint32_t> cps;
-        uint32_t n = 0;
-        ozGetBKF_PLCF(recs, cps, &n, 3, lcb, s);
-        ASSERT_EQ(n, 1u);
+        oz::Plcf<BKF> t;
+        ozGetBKF_PLCF(t, 3, lcb, s);
+        ASSERT_EQ(t.size(), 1u);
+        const auto& recs = t.recs;
         EXPECT_EQ(recs[0].ibkl, 3);
         EXPECT_EQ(recs[0].itcFirst, 5);
         EXPECT_EQ(recs[0].fPub, 1);
@@ -314,12 +301,10 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         put16(r, 7);
         put16(r, 0x21 | 1 << 9 | 1 << 12 | 5 << 13);
         ozStream* s = tableWith({0, 4}, r, &lcb);
-        ozSetErrorStream(nullptr);
-        std::vector<BKD> recs;
-        std::vector<uint32_t> cps;
-        uint32_t n = 0;
-        ozGetBKD_PLCF(recs, cps, &n, 3, lcb, s);
-        ASSERT_EQ(n, 1u);
+        oz::Plcf<BKD> t;
+        ozGetBKD_PLCF(t, 3, lcb, s);
+        ASSERT_EQ(t.size(), 1u);
+        const auto& recs = t.recs;
         EXPECT_EQ(recs[0].ipgd, -2);
         EXPECT_EQ(recs[0].dcpDepend, 7);
         EXPECT_EQ(recs[0].icol, 0x21);
@@ -329,7 +314,6 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         EXPECT_EQ(recs[0].fUnk, 0);
         EXPECT_EQ(recs[0].fTextOverflow, 1);
         EXPECT_EQ(recs[0].fSpare, 5);
-        ozSetErrorStream(stderr);
         ozStream_close(s);
     }
     {
@@ -343,12 +327,11 @@ TEST(AnnotationTables, RecordsSplitTheirBitFields) {
         put16(r, 0);
         put32(r, 0);
         ozStream* s = tableWith({0, 10, 19}, r, &lcb);
-        std::vector<SED> recs;
-        std::vector<uint32_t> cps;
-        uint32_t n = 0;
-        ozGetSED_PLCF(recs, cps, &n, 3, lcb, s);
-        ASSERT_EQ(n, 2u);
-        EXPECT_EQ(cps, (std::vector<uint32_t>{0, 10, 19}));
+        oz::Plcf<SED> t;
+        ozGetSED_PLCF(t, 3, lcb, s);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t.cps, (std::vector<uint32_t>{0, 10, 19}));
+        const auto& recs = t.recs;
         EXPECT_EQ(recs[0].fcSepx, 0x1234u);
         EXPECT_EQ(recs[1].fcSepx, fcSepxNone);
         ozStream_close(s);
@@ -359,12 +342,10 @@ TEST(AnnotationTables, BookmarkEndsArePositionsOnly) {
     // Three bookmark ends as Word writes them: four positions, no records.
     uint32_t lcb = 0;
     ozStream* s = tableWith({5, 9, 14, 40}, {}, &lcb);
-    std::vector<BKL> recs;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
-    ozGetBKL_PLCF(recs, cps, &n, 3, lcb, s);
-    EXPECT_EQ(n, 3u);
-    EXPECT_EQ(cps, (std::vector<uint32_t>{5, 9, 14, 40}));
+    oz::Plcf<BKL> t;
+    ozGetBKL_PLCF(t, 3, lcb, s);
+    EXPECT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.cps, (std::vector<uint32_t>{5, 9, 14, 40}));
     ozStream_close(s);
 }
 
@@ -372,15 +353,13 @@ TEST(AnnotationTables, TableOutsideItsStreamIsEmpty) {
     uint32_t lcb = 0;
     std::vector<uint8_t> r(cbATRD, 0);
     ozStream* s = tableWith({0, 4}, r, &lcb);
-    std::vector<ATRD> recs(3);
-    std::vector<uint32_t> cps(4);
-    uint32_t n = 9;
-    ozSetWarnStream(nullptr);
-    ozGetATRD_PLCF(recs, cps, &n, 3, lcb + 1, s);
-    ozSetWarnStream(stderr);
-    EXPECT_EQ(n, 0u);
-    EXPECT_TRUE(recs.empty());
-    EXPECT_TRUE(cps.empty());
+    oz::Plcf<ATRD> t;
+    t.recs.resize(3);
+    t.cps.resize(4);
+    ozGetATRD_PLCF(t, 3, lcb + 1, s);
+    EXPECT_EQ(t.size(), 0u);
+    EXPECT_TRUE(t.recs.empty());
+    EXPECT_TRUE(t.cps.empty());
     ozStream_close(s);
 }
 
@@ -402,25 +381,18 @@ TEST(AnnotationTables, TextBoxTablesListThemselvesOnTheErrorChannel) {
     put32(txbx, 7);
     ozStream* st = tableWith({0, 30}, txbx, &lcbTxbx);
 
-    FILE* f = tmpfile();
-    ozSetErrorStream(f);
-    std::vector<BKD> bkds;
-    std::vector<FTXBXS> stories;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
-    ozGetBKD_PLCF(bkds, cps, &n, 3, lcbBkd, sb);
-    ozGetFTXBXS_PLCF(stories, cps, &n, 3, lcbTxbx, st);
-    ozSetErrorStream(stderr);
-    rewind(f);
+    oztest::StderrCapture capture;
+    oz::Plcf<BKD> bkds;
+    oz::Plcf<FTXBXS> stories;
+    ozGetBKD_PLCF(bkds, 3, lcbBkd, sb);
+    ozGetFTXBXS_PLCF(stories, 3, lcbTxbx, st);
     std::string text;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) {
+    std::istringstream lines(capture.text());
+    for (std::string line; std::getline(lines, line);) {
         // Drop the unit prefix every error line carries.
-        std::string line(buf);
         size_t at = line.find(") ");
-        if (at != std::string::npos) text += line.substr(at + 2);
+        if (at != std::string::npos) text += line.substr(at + 2) + "\n";
     }
-    fclose(f);
     EXPECT_EQ(text,
               "bkd cp is 0\nbkd cp is 5\nbkd cp is 9\nbkd id is ffffffff\nbkd id is 12\n"
               "-1\n2\n-1\n0\n1033\n7\n");
@@ -433,11 +405,10 @@ struct DocComments {
     Tables t;
     explicit DocComments(const oztest::TestDoc& doc) {
         const FIB& fib = doc.fib();
-        uint32_t n = 0;
-        ozGetATRD_PLCF(t.atrds, t.atrdCps, &n, fib.fcPlcfandRef, fib.lcbPlcfandRef, doc.table());
-        ozGetSTTBF(&t.names, fib.fcSttbfAtnbkmk, fib.lcbSttbfAtnbkmk, doc.table());
-        ozGetBKF_PLCF(t.bkfs, t.bkfCps, &n, fib.fcPlcfAtnbkf, fib.lcbPlcfAtnbkf, doc.table());
-        ozGetBKL_PLCF(t.bkls, t.bklCps, &n, fib.fcPlcfAtnbkl, fib.lcbPlcfAtnbkl, doc.table());
+        ozGetATRD_PLCF(t.atrds, fib.fcPlcfandRef, fib.lcbPlcfandRef, doc.table());
+        ozGetSTTBF(&t.bookmarkNames, fib.fcSttbfAtnbkmk, fib.lcbSttbfAtnbkmk, doc.table());
+        ozGetBKF_PLCF(t.starts, fib.fcPlcfAtnbkf, fib.lcbPlcfAtnbkf, doc.table());
+        ozGetBKL_PLCF(t.ends, fib.fcPlcfAtnbkl, fib.lcbPlcfAtnbkl, doc.table());
     }
 };
 
@@ -446,10 +417,10 @@ TEST(AnnotationDocuments, CommentAtTheStartOfTheText) {
     ASSERT_TRUE(doc.ok());
     DocComments c(doc);
     ASSERT_EQ(c.t.atrds.size(), 1u);
-    EXPECT_EQ(c.t.atrdCps, (std::vector<uint32_t>{0, 45}));
-    EXPECT_EQ(oz::atrdInitials(c.t.atrds[0]), u"Maxim Val");
-    EXPECT_EQ(c.t.atrds[0].ibst, 0);
-    EXPECT_EQ(c.t.atrds[0].lTagBkmk, -1);
+    EXPECT_EQ(c.t.atrds.cps, (std::vector<uint32_t>{0, 45}));
+    EXPECT_EQ(oz::atrdInitials(c.t.atrds.recs[0]), u"Maxim Val");
+    EXPECT_EQ(c.t.atrds.recs[0].ibst, 0);
+    EXPECT_EQ(c.t.atrds.recs[0].lTagBkmk, -1);
     EXPECT_EQ(walkComments(c.t, doc.fib().ccpText), "B0@0 E0@1");
 }
 
@@ -458,10 +429,10 @@ TEST(AnnotationDocuments, CommentOverItsBookmarkRange) {
     ASSERT_TRUE(doc.ok());
     DocComments c(doc);
     ASSERT_EQ(c.t.atrds.size(), 1u);
-    EXPECT_EQ(c.t.atrdCps[0], 142u);
-    EXPECT_EQ(oz::atrdInitials(c.t.atrds[0]), u"FS");
-    EXPECT_EQ(c.t.atrds[0].lTagBkmk, 277941885);
-    ASSERT_EQ(c.t.bkfs.size(), 1u);
+    EXPECT_EQ(c.t.atrds.cps[0], 142u);
+    EXPECT_EQ(oz::atrdInitials(c.t.atrds.recs[0]), u"FS");
+    EXPECT_EQ(c.t.atrds.recs[0].lTagBkmk, 277941885);
+    ASSERT_EQ(c.t.starts.size(), 1u);
     EXPECT_EQ(walkComments(c.t, doc.fib().ccpText), "B0@138 E0@142");
 }
 

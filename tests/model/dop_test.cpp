@@ -45,8 +45,9 @@ TEST(DOP, EachVersionReadsItsOwnForm) {
         DOP dop;
         EXPECT_EQ(ozGetDOPFromBucket(c.version, &dop, cur), c.size);
 
+        oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_memory_create(&s, bytes);
+        ozStream_memory_create(storage, &s, bytes);
         DOP fromStream;
         ozGetDOP(c.version, &fromStream, 0, 84, s);  // lcb limits nothing but the "absent" test
         ozStream_close(s);
@@ -67,8 +68,9 @@ TEST(DOP, EachVersionReadsItsOwnForm) {
 }
 
 TEST(DOP, AbsentOrShortTableGivesDefaults) {
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, std::vector<uint8_t>(40, 0xFF));
+    ozStream_memory_create(storage, &s, std::vector<uint8_t>(40, 0xFF));
     DOP dop;
     dop.nRevision = 9;
     ozGetDOP(FORMAT_WORD8, &dop, 0, 0, s);  // lcb 0: no DOP

@@ -8,6 +8,7 @@
 
 #include "model/dttm.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -39,18 +40,9 @@ DTTM make(int yr, int mon, int dom, int hr, int mint, int wdy = 0) {
 }
 
 std::string captureErrors(const std::function<void()>& f) {
-    FILE* tmp = tmpfile();
-    ozSetErrorStream(tmp);
+    oztest::StderrCapture capture;
     f();
-    ozSetErrorStream(stderr);
-    std::string out;
-    fflush(tmp);
-    rewind(tmp);
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, tmp)) > 0) out.append(buf, n);
-    fclose(tmp);
-    return out;
+    return capture.text();
 }
 
 }  // namespace

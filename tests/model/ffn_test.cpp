@@ -10,6 +10,8 @@
 #include "model/ffn.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/stderr_capture.h"
+#include "support/run.h"
 
 using namespace std::string_literals;
 
@@ -68,25 +70,10 @@ std::string name(const FFN_STTBF& t, int i) { return ozGetFontnameFromCode(&t, i
 // Reports made while the object lives.
 class Reports {
 public:
-    Reports() : f_(open_memstream(&buf_, &len_)) {
-        ozSetErrorStream(f_);
-        ozSetWarnStream(f_);
-    }
-    ~Reports() {
-        ozSetErrorStream(stderr);
-        ozSetWarnStream(stderr);
-        std::fclose(f_);
-        std::free(buf_);
-    }
-    std::string text() {
-        std::fflush(f_);
-        return std::string(buf_, len_);
-    }
+    std::string text() { return capture_.text(); }
 
 private:
-    char* buf_ = nullptr;
-    size_t len_ = 0;
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 TEST(FontTable97, ReadsEveryFieldAndName) {
@@ -187,8 +174,9 @@ TEST(FontTable6, SizeWordThatDisagreesIsReportedAndTheLengthRules) {
 TEST(FontTable, TableOutsideTheStreamOrEmptyGivesNoFonts) {
     Reports reports;
     Bytes bytes = table97(1, {ffn97(u"Arial\0"s)});
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ASSERT_EQ(ozStream_memory_create(&s, bytes), 0);
+    ASSERT_EQ(ozStream_memory_create(storage, &s, bytes), 0);
     struct Case {
         uint32_t fc, lcb;
         uint16_t fonts;
@@ -252,9 +240,11 @@ std::vector<std::string> names(const FFN_STTBF& t) {
 // document stream.
 FFN_STTBF fontsOf(const std::string& file, bool word6) {
     std::string path = std::string(OZ_FIXTURES_DIR) + "/" + file;
+    auto bytes = oztest::readBytes(path);
+    oz::DocumentStorage storage;
     ozStream *main = nullptr, *t0 = nullptr, *t1 = nullptr, *data = nullptr, *summary = nullptr;
     FFN_STTBF t;
-    EXPECT_EQ(ozOLEDecode(path.c_str(), &main, &t0, &t1, &data, &summary), 0);
+    EXPECT_EQ(ozOLEDecode(storage, bytes, &main, &t0, &t1, &data, &summary), 0);
     if (!main) return t;
     Bytes fib(0x200);
     ozStream_goto(main, 0);
@@ -266,7 +256,7 @@ FFN_STTBF fontsOf(const std::string& file, bool word6) {
         ozGetFFN_STTBF6(&t, le32(fib, at), le32(fib, at + 4), table);
     else
         ozGetFFN_STTBF(&t, le32(fib, at), le32(fib, at + 4), table);
-    ozOLEFree();
+    ozOLEFree(storage);
     return t;
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/oz.h"
 #include "storage/error.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, std::move(bytes));
+    ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "model/bounds.h"
 #include "model/oz.h"
 #include "storage/error.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -26,29 +27,30 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, std::move(bytes));
+    ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
     return s;
 }
 
 }  // namespace
 
 TEST(BinTable, LookupByFC) {
-    std::vector<BTE> btes(2);
-    btes[0].pn = 3;
-    btes[1].pn = 4;
-    std::vector<uint32_t> fcs = {0x400, 0x800, 0xC00};
+    oz::BinTable bins;
+    bins.recs.resize(2);
+    bins.recs[0].pn = 3;
+    bins.recs[1].pn = 4;
+    bins.cps = {0x400, 0x800, 0xC00};
     struct Case {
         uint32_t fc, pn;
     };
     for (const Case c : {Case{0x500, 3}, Case{0x800, 4}, Case{0xC00, 4}, Case{0x100, 4}}) {
         SCOPED_TRACE(c.fc);
         BTE out;
-        EXPECT_EQ(ozGetBTE_FromFC(&out, c.fc, btes, fcs, 2), 0);
+        EXPECT_EQ(ozGetBTE_FromFC(&out, c.fc, bins), 0);
         EXPECT_EQ(out.pn, c.pn);
     }
     BTE untouched;
     untouched.pn = 77;
-    EXPECT_EQ(ozGetBTE_FromFC(&untouched, 0x500, {}, {}, 0), 1);
+    EXPECT_EQ(ozGetBTE_FromFC(&untouched, 0x500, oz::BinTable{}), 1);
     EXPECT_EQ(untouched.pn, 77u);
 }
 
@@ -60,19 +62,17 @@ TEST(BinTable, Word97AndWord6Forms) {
     b[12] = 5;  // Word 6: pn 5, 6 as U16; Word 97: one entry, pn from 22 bits of U32
     b[14] = 6;
     ozStream* s = memStream(b);
-    std::vector<BTE> btes;
-    std::vector<uint32_t> fcs;
-    uint32_t count = 0;
-    ozGetBTE_PLCF6(btes, fcs, &count, 0, 16, s);
-    ASSERT_EQ(count, 2u);
-    EXPECT_EQ(btes[0].pn, 5u);
-    EXPECT_EQ(btes[1].pn, 6u);
+    oz::BinTable bins;
+    ozGetBTE_PLCF6(bins, 0, 16, s);
+    ASSERT_EQ(bins.size(), 2u);
+    EXPECT_EQ(bins.recs[0].pn, 5u);
+    EXPECT_EQ(bins.recs[1].pn, 6u);
     put32(b, 8, 0xFFC00007);  // Word 97: pn 7 with the spare bits set
     ozStream* s97 = memStream(b);
-    ozGetBTE_PLCF(btes, fcs, &count, 0, 12, s97);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(btes[0].pn, 7u);
-    EXPECT_EQ(btes[0].unused, 0x3FFu);
+    ozGetBTE_PLCF(bins, 0, 12, s97);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins.recs[0].pn, 7u);
+    EXPECT_EQ(bins.recs[0].unused, 0x3FFu);
     ozStream_close(s);
     ozStream_close(s97);
 }
@@ -101,18 +101,18 @@ TEST(DiskPage, RunCountsThatCannotFitMakeAnEmptyPage) {
         std::vector<uint8_t> bytes(1024, 0);
         bytes[512 + 511] = c.crun;
         ozStream* s = memStream(bytes);
-        ozResetFKPCaches();
+        ozParseState ps;
         uint8_t crun = 0xEE;
         size_t fcs = 0;
         if (c.para) {
             PAPX_FKP fkp;
-            ozGetPAPX_FKP(c.version, &fkp, 1, s);
+            ozGetPAPX_FKP(&ps, c.version, &fkp, 1, s);
             crun = fkp.crun;
             fcs = fkp.rgfc.size();
             EXPECT_EQ(fkp.grppapx.size(), crun);
         } else {
             CHPX_FKP fkp;
-            ozGetCHPX_FKP(c.version, &fkp, 1, s);
+            ozGetCHPX_FKP(&ps, c.version, &fkp, 1, s);
             crun = fkp.crun;
             fcs = fkp.rgfc.size();
             EXPECT_EQ(fkp.grpchpx.size(), crun);
@@ -133,9 +133,9 @@ TEST(DiskPage, ExceptionsNeverReachPastThePage) {
     bytes[510] = 0xCD;
     bytes.resize(1024, 0x77);  // whatever follows the page must not be read
     ozStream* s = memStream(bytes);
-    ozResetFKPCaches();
+    ozParseState ps;
     CHPX_FKP fkp;
-    ozGetCHPX_FKP(7, &fkp, 0, s);
+    ozGetCHPX_FKP(&ps, 7, &fkp, 0, s);
     ASSERT_EQ(fkp.crun, 3);
     EXPECT_TRUE(fkp.grpchpx[0].grpprl.empty());
     EXPECT_EQ(fkp.grpchpx[1].grpprl, (std::vector<uint8_t>{0xAB, 0xCD}));
@@ -151,29 +151,29 @@ TEST(DiskPage, CacheServesRepeatsAndKeepsHandedOutPagesAlive) {
     charPage(bytes, 5, {0x500, 0x510});
     charPage(bytes, 6, {0x600, 0x610});
     ozStream* s = memStream(bytes);
-    ozResetFKPCaches();
-    size_t before = ozFKPPagesRead();
+    ozParseState ps;
+    size_t before = ozFKPPagesRead(&ps);
     CHPX_FKP a, b, c;
-    ozGetCHPX_FKP(7, &a, 5, s);
-    ozGetCHPX_FKP(7, &b, 5, s);
-    EXPECT_EQ(ozFKPPagesRead() - before, 1u);
-    ozGetCHPX_FKP(7, &c, 6, s);
-    ozGetCHPX_FKP(7, &b, 5, s);
-    EXPECT_EQ(ozFKPPagesRead() - before, 3u);
+    ozGetCHPX_FKP(&ps, 7, &a, 5, s);
+    ozGetCHPX_FKP(&ps, 7, &b, 5, s);
+    EXPECT_EQ(ozFKPPagesRead(&ps) - before, 1u);
+    ozGetCHPX_FKP(&ps, 7, &c, 6, s);
+    ozGetCHPX_FKP(&ps, 7, &b, 5, s);
+    EXPECT_EQ(ozFKPPagesRead(&ps) - before, 3u);
     // The first page record still holds its page although the cache moved on.
     EXPECT_EQ(a.rgfc[0], 0x500u);
     EXPECT_EQ(c.rgfc[1], 0x610u);
     // Page 0 is cached like any other: asking twice reads once.
-    size_t mid = ozFKPPagesRead();
-    ozGetCHPX_FKP(7, &a, 0, s);
-    ozGetCHPX_FKP(7, &a, 0, s);
-    EXPECT_EQ(ozFKPPagesRead() - mid, 1u);
+    size_t mid = ozFKPPagesRead(&ps);
+    ozGetCHPX_FKP(&ps, 7, &a, 0, s);
+    ozGetCHPX_FKP(&ps, 7, &a, 0, s);
+    EXPECT_EQ(ozFKPPagesRead(&ps) - mid, 1u);
     EXPECT_EQ(a.rgfc[1], 0x20u);
     // The same page number of another stream is another page.
     std::vector<uint8_t> other;
     charPage(other, 0, {0x30, 0x40});
     ozStream* s2 = memStream(other);
-    ozGetCHPX_FKP(7, &b, 0, s2);
+    ozGetCHPX_FKP(&ps, 7, &b, 0, s2);
     EXPECT_EQ(b.rgfc[1], 0x40u);
     ozStream_close(s);
     ozStream_close(s2);
@@ -183,11 +183,11 @@ TEST(DiskPage, Searches) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 0, {0x400, 0x480, 0x500});
     ozStream* s = memStream(bytes);
-    ozResetFKPCaches();
+    ozParseState ps;
     PAPX_FKP p;
-    ozGetPAPX_FKP(7, &p, 0, s);
+    ozGetPAPX_FKP(&ps, 7, &p, 0, s);
     CHPX_FKP c;
-    ozGetCHPX_FKP(7, &c, 0, s);
+    ozGetCHPX_FKP(&ps, 7, &c, 0, s);
     EXPECT_EQ(ozSearchNextLargestFCPAPX_FKP(&p, 0x480), 0x481u);
     EXPECT_EQ(ozSearchNextLargestFCPAPX_FKP(&p, 0x4A0), 0x480u);
     EXPECT_EQ(ozSearchNextLargestFCCHPX_FKP(&c, 0x480), 0x480u);
@@ -227,26 +227,27 @@ TEST(Bounds, PageSteppingStopsAtTheEndOfTheStream) {
     charPage(bytes, 1, {0x200, 0x300});
     bytes.resize(8 * 512, 0);
     ozStream* s = memStream(bytes);
-    std::vector<BTE> btes(1);
-    btes[0].pn = 1;
-    std::vector<uint32_t> fcs = {0x200, 0x1000};
-    ozResetFKPCaches();
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = 1;
+    bins.cps = {0x200, 0x1000};
+    ozParseState ps;
     ozInitError();
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
     uint32_t first = 11, lim = 12;
-    EXPECT_EQ(ozGetSimpleParaBounds(7, &fkp, &first, &lim, 0x900, btes, fcs, 1, s), 1);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x900, bins, s), 1);
     EXPECT_EQ(first, 11u);
     EXPECT_EQ(lim, 12u);
     // Inside the page: found, no stepping.
-    EXPECT_EQ(ozGetSimpleParaBounds(7, &fkp, &first, &lim, 0x250, btes, fcs, 1, s), 0);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, bins, s), 0);
     EXPECT_EQ(first, 0x200u);
     EXPECT_EQ(lim, 0x300u);
     // A page number near the top of the 22-bit field ends at once.
-    btes[0].pn = 0x3FFFFF;
-    EXPECT_EQ(ozGetSimpleParaBounds(7, &fkp, &first, &lim, 0x250, btes, fcs, 1, s), 1);
+    bins.recs[0].pn = 0x3FFFFF;
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, bins, s), 1);
     // An empty bin table finds nothing.
-    EXPECT_EQ(ozGetSimpleParaBounds(7, &fkp, &first, &lim, 0x250, {}, {}, 0, s), 1);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x250, oz::BinTable{}, s), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("BTE not found"), std::string::npos);
     ozStream_close(s);
@@ -256,14 +257,15 @@ TEST(Bounds, TheEndOfTheTextIsNoReasonToStep) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 1, {0x200, 0x280, 0x300});
     ozStream* s = memStream(bytes);
-    std::vector<BTE> btes(1);
-    btes[0].pn = 1;
-    std::vector<uint32_t> fcs = {0x200, 0x300};
-    ozResetFKPCaches();
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = 1;
+    bins.cps = {0x200, 0x300};
+    ozParseState ps;
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
     uint32_t first = 0, lim = 0;
-    EXPECT_EQ(ozGetSimpleParaBounds(7, &fkp, &first, &lim, 0x300, btes, fcs, 1, s), 0);
+    EXPECT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x300, bins, s), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(first, 0x280u);
     EXPECT_EQ(lim, 0x300u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/charset_capture.h"
+#include "support/scratch.h"
 #include "model/fspa.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Table {
     ozStream* s = nullptr;
     explicit Table(std::vector<uint8_t> bytes) {
         bytes.insert(bytes.begin(), {0xEE, 0xEE, 0xEE, 0xEE});
-        ozStream_memory_create(&s, std::move(bytes));
+        ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
     }
     ~Table() { ozStream_close(s); }
 };
@@ -66,24 +67,22 @@ TEST(ShapeAnchors, TableCountsFollowTheLength) {
     Table t(twoAnchors());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<FSPA> recs(7);
-        std::vector<uint32_t> cps(7);
-        uint32_t n = 99;
-        EXPECT_EQ(ozGetFSPA_PLCF(recs, cps, &n, 4, c.lcb, t.s), 0);
-        EXPECT_EQ(n, c.count);
-        EXPECT_EQ(recs.size(), c.count);
-        EXPECT_EQ(cps, c.cps);
+        oz::Plcf<FSPA> table;
+        table.recs.resize(7);
+        table.cps.resize(7);
+        EXPECT_EQ(ozGetFSPA_PLCF(table, 4, c.lcb, t.s), 0);
+        EXPECT_EQ(table.size(), c.count);
+        EXPECT_EQ(table.recs.size(), c.count);
+        EXPECT_EQ(table.cps, c.cps);
     }
 }
 
 TEST(ShapeAnchors, RecordFieldsAndFlagWord) {
     Table t(twoAnchors());
-    std::vector<FSPA> recs;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
-    ozGetFSPA_PLCF(recs, cps, &n, 4, 64, t.s);
-    ASSERT_EQ(n, 2u);
-    const FSPA& a = recs[0];
+    oz::Plcf<FSPA> table;
+    ozGetFSPA_PLCF(table, 4, 64, t.s);
+    ASSERT_EQ(table.size(), 2u);
+    const FSPA& a = table.recs[0];
     EXPECT_EQ(a.spid, 1025u);
     EXPECT_EQ(a.xaRight, 1440);
     EXPECT_EQ(a.yaBottom, 720);
@@ -96,26 +95,24 @@ TEST(ShapeAnchors, RecordFieldsAndFlagWord) {
     EXPECT_EQ(a.fRcaSimple, 1);
     EXPECT_EQ(a.fBelowText, 0);
     EXPECT_EQ(a.fAnchorLock, 1);
-    EXPECT_EQ(recs[1].xaLeft, -10);
+    EXPECT_EQ(table.recs[1].xaLeft, -10);
 }
 
 TEST(ShapeAnchors, TablesOutsideTheStreamAndAtOffsetZero) {
     chartest::Capture cap;
     Table t(twoAnchors());
-    std::vector<FSPA> recs;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
+    oz::Plcf<FSPA> table;
     // Past the stream's end: an empty table and a warning.
-    ozGetFSPA_PLCF(recs, cps, &n, 4, 65, t.s);
-    EXPECT_EQ(n, 0u);
+    ozGetFSPA_PLCF(table, 4, 65, t.s);
+    EXPECT_TRUE(table.empty());
     EXPECT_NE(cap.err().find("shape anchors"), std::string::npos);
     // A shape-anchor table at fc 0 is read from there; a drawn-object table is not.
-    ozGetFSPA_PLCF(recs, cps, &n, 0, 4, t.s);
-    EXPECT_EQ(cps, (std::vector<uint32_t>{0xEEEEEEEE}));
-    std::vector<FDOA> doas;
-    ozGetFDOA_PLCF(doas, cps, &n, 0, 14, t.s);
-    EXPECT_EQ(n, 0u);
-    EXPECT_TRUE(cps.empty());
+    ozGetFSPA_PLCF(table, 0, 4, t.s);
+    EXPECT_EQ(table.cps, (std::vector<uint32_t>{0xEEEEEEEE}));
+    oz::Plcf<FDOA> doas;
+    ozGetFDOA_PLCF(doas, 0, 14, t.s);
+    EXPECT_TRUE(doas.empty());
+    EXPECT_TRUE(doas.cps.empty());
 }
 
 TEST(ShapeAnchors, LookupByPosition) {
@@ -125,20 +122,18 @@ TEST(ShapeAnchors, LookupByPosition) {
     for (uint32_t spid : {1u, 2u, 3u})
         for (uint8_t x : fspa(spid, 0, 0, 0, 0, 0)) b.push_back(x);
     Table t(b);
-    std::vector<FSPA> recs;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
-    ozGetFSPA_PLCF(recs, cps, &n, 4, static_cast<uint32_t>(b.size()), t.s);
-    ASSERT_EQ(n, 3u);
+    oz::Plcf<FSPA> table;
+    ozGetFSPA_PLCF(table, 4, static_cast<uint32_t>(b.size()), t.s);
+    ASSERT_EQ(table.size(), 3u);
     // Two anchors at one position: the first.
-    FSPA* f = ozGetFSPAFromCP(5, recs, cps, n);
+    FSPA* f = ozGetFSPAFromCP(5, table);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->spid, 1u);
-    ASSERT_TRUE(ozGetFSPAFromCP(9, recs, cps, n));
-    EXPECT_EQ(ozGetFSPAFromCP(9, recs, cps, n)->spid, 3u);
+    ASSERT_TRUE(ozGetFSPAFromCP(9, table));
+    EXPECT_EQ(ozGetFSPAFromCP(9, table)->spid, 3u);
     // The table's end position, or one between anchors, names none.
-    EXPECT_EQ(ozGetFSPAFromCP(30, recs, cps, n), nullptr);
-    EXPECT_EQ(ozGetFSPAFromCP(7, recs, cps, n), nullptr);
+    EXPECT_EQ(ozGetFSPAFromCP(30, table), nullptr);
+    EXPECT_EQ(ozGetFSPAFromCP(7, table), nullptr);
     std::string err = cap.err();
     size_t first = err.find("found no fspa, panic\n");
     ASSERT_NE(first, std::string::npos);
@@ -154,16 +149,14 @@ TEST(DrawnObjectAnchors, TableAndLookup) {
     put32(b, 0x5678);
     put16(b, 0);
     Table t(b);
-    std::vector<FDOA> recs;
-    std::vector<uint32_t> cps;
-    uint32_t n = 0;
-    ozGetFDOA_PLCF(recs, cps, &n, 4, 24, t.s);
-    ASSERT_EQ(n, 2u);
-    FDOA* d = ozGetFDOAFromCP(8, recs, cps, n);
+    oz::Plcf<FDOA> table;
+    ozGetFDOA_PLCF(table, 4, 24, t.s);
+    ASSERT_EQ(table.size(), 2u);
+    FDOA* d = ozGetFDOAFromCP(8, table);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->fc, 0x5678);
-    EXPECT_EQ(recs[0].ctxbx, 2);
-    EXPECT_EQ(ozGetFDOAFromCP(12, recs, cps, n), nullptr);
+    EXPECT_EQ(table.recs[0].ctxbx, 2);
+    EXPECT_EQ(ozGetFDOAFromCP(12, table), nullptr);
     EXPECT_NE(cap.err().find("found no fdoa, panic\n"), std::string::npos);
 }
 

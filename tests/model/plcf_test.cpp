@@ -48,23 +48,21 @@ TEST(Plcf, CountsAndRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Rec> recs;
-        std::vector<uint32_t> cps;
-        uint32_t count = 99;
-        EXPECT_EQ(oz::parsePLCF(c.bytes, 3, recs, cps, count, readRec, "test"), 0);
-        EXPECT_EQ(count, c.count);
-        EXPECT_EQ(recs.size(), c.count);
-        EXPECT_EQ(cps, c.cps);
+        oz::Plcf<Rec> table;
+        table.recs.resize(99);
+        EXPECT_EQ(oz::parsePLCF(c.bytes, 3, table, readRec, "test"), 0);
+        EXPECT_EQ(table.size(), c.count);
+        EXPECT_EQ(table.recs.size(), c.count);
+        EXPECT_EQ(table.cps, c.cps);
     }
 }
 
 TEST(Plcf, RecordsAreReadFromTheirOwnBytes) {
     std::vector<uint8_t> bytes = le32({0, 10, 20});
     for (uint8_t b : {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}) bytes.push_back(b);
-    std::vector<Rec> recs;
-    std::vector<uint32_t> cps;
-    uint32_t count = 0;
-    oz::parsePLCF(bytes, 3, recs, cps, count, readRec, "test");
+    oz::Plcf<Rec> table;
+    oz::parsePLCF(bytes, 3, table, readRec, "test");
+    const auto& recs = table.recs;
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].a, 0x2211);
     EXPECT_EQ(recs[1].a, 0x5544);
@@ -74,19 +72,18 @@ TEST(Plcf, RecordsAreReadFromTheirOwnBytes) {
 TEST(Plcf, TableOutsideItsStreamIsEmpty) {
     std::vector<uint8_t> bytes = le32({0, 10});
     bytes.resize(bytes.size() + 3, 0);
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, bytes);
-    std::vector<Rec> recs;
-    std::vector<uint32_t> cps;
-    uint32_t count = 0;
-    oz::readPLCF(s, 0, static_cast<uint32_t>(bytes.size()), 3, recs, cps, count, readRec, "test");
-    EXPECT_EQ(count, 1u);
-    oz::readPLCF(s, 4, static_cast<uint32_t>(bytes.size()), 3, recs, cps, count, readRec, "test");
-    EXPECT_EQ(count, 0u);
-    EXPECT_TRUE(cps.empty());
-    oz::readPLCF(s, 0xFFFFFFF0u, 0x20, 3, recs, cps, count, readRec, "test");
-    EXPECT_EQ(count, 0u);
-    ozStream_closeAll();
+    ozStream_memory_create(storage, &s, bytes);
+    oz::Plcf<Rec> table;
+    oz::readPLCF(s, 0, static_cast<uint32_t>(bytes.size()), 3, table, readRec, "test");
+    EXPECT_EQ(table.size(), 1u);
+    oz::readPLCF(s, 4, static_cast<uint32_t>(bytes.size()), 3, table, readRec, "test");
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_TRUE(table.cps.empty());
+    oz::readPLCF(s, 0xFFFFFFF0u, 0x20, 3, table, readRec, "test");
+    EXPECT_EQ(table.size(), 0u);
+    ozStream_closeAll(storage);
 }
 
 }  // namespace

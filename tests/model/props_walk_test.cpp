@@ -7,6 +7,7 @@
 #include "model/oz.h"
 #include "model/pap.h"
 #include "storage/ole.h"
+#include "support/run.h"
 
 namespace {
 
@@ -67,16 +68,17 @@ Seen walk(const std::string& file) {
     Seen s;
     seen = &s;
     ozInitCHP(&lastRunProperties);
-    ozSetElementHandler(onElement);
-    ozSetCharHandler(onChar);
-    ozSetSpecialCharHandler(onSpecial);
-    ozSetDocumentHandler(onDocument);
     ozParseState ps;
+    ozSetElementHandler(&ps, onElement);
+    ozSetCharHandler(&ps, onChar);
+    ozSetSpecialCharHandler(&ps, onSpecial);
+    ozSetDocumentHandler(&ps, onDocument);
     std::string path = std::string(OZ_FIXTURES_DIR) + "/" + file;
-    int v = ozInitParser(&ps, path.c_str());
+    auto bytes = oztest::readBytes(path);
+    int v = ozInitParser(&ps, bytes);
     EXPECT_EQ(v, 0) << path;
     if (v == 0) ozHtml(&ps);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     seen = nullptr;
     return s;
 }

@@ -14,8 +14,6 @@ namespace {
 
 class QuietWarnings : public ::testing::Test {
 protected:
-    void SetUp() override { ozSetWarnStream(nullptr); }
-    void TearDown() override { ozSetWarnStream(stderr); }
 };
 
 using SepxReading = QuietWarnings;
@@ -37,8 +35,9 @@ TEST_F(SepxReading, KeepsOnlyTheBytesThere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_memory_create(&s, c.stream);
+        ozStream_memory_create(storage, &s, c.stream);
         ozStream_goto(s, c.at);
         SEPX sepx;
         sepx.grpprl = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -151,14 +150,12 @@ TEST(RelativeSize, ShareOfTheTextArea) {
 
 // Section descriptors and each section's SEP, as the walk builds them.
 struct DocSections {
-    std::vector<SED> seds;
-    std::vector<uint32_t> cps;
+    oz::Plcf<SED> seds;
     std::vector<SEP> seps;
     std::vector<int> changed;
     explicit DocSections(const oztest::TestDoc& doc) {
-        uint32_t n = 0;
-        ozGetSED_PLCF(seds, cps, &n, doc.fib().fcPlcfsed, doc.fib().lcbPlcfsed, doc.table());
-        for (const SED& sed : seds) {
+        ozGetSED_PLCF(seds, doc.fib().fcPlcfsed, doc.fib().lcbPlcfsed, doc.table());
+        for (const SED& sed : seds.recs) {
             SEP sep;
             changed.push_back(oz::readSectionSEP(doc.version(), &sep, sed.fcSepx, doc.main(), nullptr));
             seps.push_back(sep);
@@ -173,7 +170,7 @@ TEST(SectionDocuments, Word97Sections) {
     DocSections d(doc);
     EXPECT_EQ(ozStream_tell(doc.main()), 0x321u);  // reading a section keeps the walk's place
     ASSERT_EQ(d.seds.size(), 2u);
-    EXPECT_EQ(d.cps, (std::vector<uint32_t>{0, 10, 19}));
+    EXPECT_EQ(d.seds.cps, (std::vector<uint32_t>{0, 10, 19}));
     EXPECT_EQ(d.changed, (std::vector<int>{1, 1}));
     for (const SEP& sep : d.seps) {
         EXPECT_EQ(sep.xaPage, 11906u);  // A4
@@ -199,7 +196,7 @@ TEST(SectionDocuments, Word6Sections) {
     ASSERT_EQ(doc.version(), 5);
     DocSections d(doc);
     ASSERT_EQ(d.seds.size(), 3u);
-    EXPECT_EQ(d.cps, (std::vector<uint32_t>{0, 18, 42, 43}));
+    EXPECT_EQ(d.seds.cps, (std::vector<uint32_t>{0, 18, 42, 43}));
     EXPECT_EQ(d.changed, (std::vector<int>{1, 1, 1}));
     const uint8_t bkc[] = {2, 0, 0};
     for (size_t i = 0; i < 3; ++i) {
@@ -216,9 +213,9 @@ TEST(SectionDocuments, Word6Sections) {
 
 TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
     std::vector<uint8_t> bytes(64, 0);
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, bytes);
-    ozSetWarnStream(nullptr);
+    ozStream_memory_create(storage, &s, bytes);
     for (uint32_t fc : {fcSepxNone, 64u, 0x7FFFFFFFu}) {
         SCOPED_TRACE(fc);
         SEP sep;
@@ -226,7 +223,6 @@ TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
         EXPECT_EQ(oz::readSectionSEP(7, &sep, fc, s, nullptr), 0);
         EXPECT_EQ(sep.bkc, 2);  // defaults
     }
-    ozSetWarnStream(stderr);
     ozStream_close(s);
 }
 

@@ -12,31 +12,14 @@
 #include "model/sprm.h"
 #include "model/stylesheet.h"
 #include "storage/error.h"
+#include "support/stderr_capture.h"
 
 namespace sprmtest {
 
-// Collects what the diagnostics channels print while it lives.
+// Collects what is reported while it lives.
 class Reports {
 public:
-    Reports() : f_(tmpfile()) {
-        ozSetWarnStream(f_);
-        ozSetErrorStream(f_);
-    }
-    ~Reports() {
-        ozSetWarnStream(stderr);
-        ozSetErrorStream(stderr);
-        if (f_) fclose(f_);
-    }
-    std::string text() {
-        std::string out;
-        if (!f_) return out;
-        fflush(f_);
-        rewind(f_);
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f_)) > 0) out.append(buf, n);
-        return out;
-    }
+    std::string text() { return capture_.text(); }
     int count(const std::string& what) {
         std::string t = text();
         int n = 0;
@@ -45,7 +28,7 @@ public:
     }
 
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 struct Records {

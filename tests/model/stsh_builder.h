@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/sprm.h"
+
 namespace ozt {
 
 using Bytes = std::vector<uint8_t>;
@@ -82,9 +84,7 @@ inline Bytes buildSheet(const std::vector<StyleSpec>& styles, bool word6 = false
     return b;
 }
 
-// Sprm codes the tests use (Word 97 two-byte codes; Word 6 one-byte codes).
-constexpr uint16_t sprmPJc = 0x2403, sprmPDxaLeft = 0x840F, sprmCFBold = 0x0835, sprmCFItalic = 0x0836,
-                   sprmCIco = 0x2A42, sprmCHps = 0x4A43;
+// Word 6 one-byte codes of sprms the tests use.
 constexpr uint8_t sprm6PJc = 5, sprm6PDxaLeft = 17, sprm6CFBold = 85, sprm6CFItalic = 86, sprm6CIco = 98;
 
 inline std::initializer_list<uint8_t> none() { return {}; }

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
-#include "model/oz.h"
 #include "model/sttbf.h"
 #include "storage/error.h"
 #include "storage/ole.h"
 #include "storage/bytecursor.h"
 #include "storage/support.h"
+#include "support/stderr_capture.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -26,18 +27,9 @@ struct Bytes {
 
 class CaptureReports {
 public:
-    CaptureReports() : f_(tmpfile()) { ozSetWarnStream(f_); ozSetErrorStream(f_); }
-    ~CaptureReports() { ozSetWarnStream(nullptr); ozSetErrorStream(nullptr); fclose(f_); }
-    std::string text() {
-        fflush(f_);
-        rewind(f_);
-        std::string s;
-        int c;
-        while ((c = fgetc(f_)) != EOF) s += static_cast<char>(c);
-        return s;
-    }
+    std::string text() { return capture_.text(); }
 private:
-    FILE* f_;
+    oztest::StderrCapture capture_;
 };
 
 // The table at offset 5 of a stream, with other bytes before and after it
@@ -48,7 +40,7 @@ STTBF readAt(Reader read, const std::vector<uint8_t>& table, uint32_t lcb, std::
     all.insert(all.end(), table.begin(), table.end());
     all.insert(all.end(), after.begin(), after.end());
     ozStream* s = nullptr;
-    EXPECT_EQ(ozStream_memory_create(&s, all), 0);
+    EXPECT_EQ(ozStream_memory_create(oztest::scratchStorage(), &s, all), 0);
     STTBF t;
     t.strings8 = {std::string("stale")};
     read(&t, 5, lcb, s);
@@ -174,65 +166,6 @@ TEST(Sttbf, Word6Tables) {
 
 // ---------------------------------------------------------------------------
 
-int recordChar(ozParseState*, uint16_t ch, uint8_t chartype, uint16_t lid) {
-    char buf[48];
-    snprintf(buf, sizeof buf, "{%04X/%u/%X}", ch, chartype, lid);
-    oz::outputString(buf);
-    return 0;
-}
-
-std::string printTitle(ozParseState* ps, const STTBF* t) {
-    FILE* f = tmpfile();
-    oz::setOutputSink(f);
-    ozSetCharHandler(recordChar);
-    ozPrintTitle(ps, t);
-    ozSetCharHandler(nullptr);
-    oz::setOutputSink(nullptr);
-    fflush(f);
-    rewind(f);
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-}
-
-TEST(Title, GoesThroughTheCharacterOutput) {
-    ozParseState ps;
-    ps.fib.lid = 0x419;
-    auto wide = [](std::vector<std::optional<std::u16string>> s) {
-        STTBF t;
-        t.fExtend = 0xFFFF;
-        t.cData = static_cast<uint16_t>(s.size());
-        t.strings16 = std::move(s);
-        return t;
-    };
-    auto narrow = [](std::vector<std::optional<std::string>> s) {
-        STTBF t;
-        t.fExtend = static_cast<uint16_t>(s.size());
-        t.cData = t.fExtend;
-        t.strings8 = std::move(s);
-        return t;
-    };
-    struct Case { const char* name; STTBF table; const char* want; };
-    const Case cases[] = {
-        {"16-bit title", wide({std::nullopt, std::nullopt, u"H\u0416", std::nullopt}), "{0048/0/419}{0416/0/419}"},
-        {"8-bit title", narrow({std::nullopt, std::nullopt, std::string("T\xE9")}), "{0054/1/419}{00E9/1/419}"},
-        {"two strings only", wide({u"a", u"b"}), "Untitled"},
-        {"empty table", STTBF{}, "Untitled"},
-        {"title of length 0", wide({std::nullopt, std::nullopt, std::nullopt}), "Untitled"},
-        {"title present but empty", wide({std::nullopt, std::nullopt, u""}), ""},
-        {"title ends at its first zero", wide({std::nullopt, std::nullopt, std::u16string(u"A\0B", 3)}), "{0041/0/419}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(printTitle(&ps, &c.table), c.want);
-    }
-    EXPECT_EQ(printTitle(&ps, nullptr), "Untitled");
-}
-
-// ---------------------------------------------------------------------------
-
 struct CorpusTitle {
     const char* file;
     bool word6;
@@ -263,8 +196,10 @@ TEST(Sttbf, AssociatedStringsOfCorpusDocuments) {
     for (const CorpusTitle& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = std::string(OZ_FIXTURES_DIR) + "/" + c.file;
+        auto bytes = oztest::readBytes(path);
+        oz::DocumentStorage storage;
         ozStream *main = nullptr, *t0 = nullptr, *t1 = nullptr, *data = nullptr, *summary = nullptr;
-        ASSERT_EQ(ozOLEDecode(path.c_str(), &main, &t0, &t1, &data, &summary), 0);
+        ASSERT_EQ(ozOLEDecode(storage, bytes, &main, &t0, &t1, &data, &summary), 0);
         ASSERT_NE(main, nullptr);
         // The table's place, read straight from the FIB: Word 6/95 keep it
         // at 0x158 in the document stream, Word 97 at 0x19A in the table
@@ -288,7 +223,7 @@ TEST(Sttbf, AssociatedStringsOfCorpusDocuments) {
         EXPECT_EQ(t.fExtend, c.word6 ? 17 : 0xFFFF);
         EXPECT_EQ(t.cData, c.word6 ? 17 : 18);
         EXPECT_EQ(utf8(t), c.title);
-        ozOLEFree();
+        ozOLEFree(storage);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "storage/error.h"
 #include "storage/ole.h"
 #include "stsh_builder.h"
+#include "support/run.h"
 
 using namespace ozt;
 
@@ -213,10 +214,11 @@ TEST(StyleSheet, EmptyTableAndReleaseLeaveNoStyles) {
 
 // The style sheet of a real document, found through its FIB.
 STSH sheetOf(const std::string& file) {
-    ozParseState ps;
     std::string path = std::string(OZ_FIXTURES_DIR) + "/" + file;
+    auto bytes = oztest::readBytes(path);
+    ozParseState ps;
     STSH stsh;
-    if (ozOLEDecode(path.c_str(), &ps.mainStream, &ps.table0Stream, &ps.table1Stream, &ps.dataStream,
+    if (ozOLEDecode(ps.storage, bytes, &ps.mainStream, &ps.table0Stream, &ps.table1Stream, &ps.dataStream,
                     &ps.summaryStream) != 0) {
         ADD_FAILURE() << "cannot open " << path;
         return stsh;
@@ -224,7 +226,7 @@ STSH sheetOf(const std::string& file) {
     ozGetFIB(&ps.fib, ps.mainStream);
     ozStream* table = ozWhichTableStream(&ps.fib, &ps);
     ozGetSTSH(&stsh, ps.fib.fcStshf, ps.fib.lcbStshf, table);
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return stsh;
 }
 

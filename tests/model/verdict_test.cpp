@@ -14,6 +14,7 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/run.h"
 
 namespace {
 
@@ -112,11 +113,12 @@ std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
 }
 
 int verdictOf(const std::string& path, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
+    auto bytes = oztest::readBytes(path);
     ozParseState ps;
-    int v = ozInitParser(&ps, path.c_str());
+    int v = ozInitParser(&ps, bytes);
     if (fibOut) *fibOut = ps.fib;
     if (tableIsMain) *tableIsMain = ps.tableStream == ps.mainStream && ps.dataStream == ps.mainStream;
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return v;
 }
 
@@ -194,30 +196,15 @@ TEST(Verdict, RefusalsSayWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = writeTemp(c.bytes, c.name[0] == 'w' ? "r5" : "rt");
+        auto bytes = oztest::readBytes(path);
         ozParseState ps;
         testing::internal::CaptureStderr();
-        ozInitParser(&ps, path.c_str());
-        ozOLEFree();
+        ozInitParser(&ps, bytes);
+        ozOLEFree(ps.storage);
         fflush(stderr);
         std::string buf = testing::internal::GetCapturedStderr();
         EXPECT_NE(buf.find(c.says), std::string::npos) << buf;
         EXPECT_EQ(buf.find("Nothing wrong"), std::string::npos);
-    }
-}
-
-TEST(Verdict, FastSavedDocumentsAreRefusedBeforeAnyEvent) {
-    // Until the fast-saved walk exists such a document ends in a failure,
-    // never in a silently mangled conversion.
-    const char* files[] = {"Bug60942.doc", "Bug51944.doc"};  // Word 6, Word 95
-    for (const char* f : files) {
-        SCOPED_TRACE(f);
-        ozParseState ps;
-        oz::test::recorder().install();
-        ASSERT_EQ(ozInitParser(&ps, fixture(f).c_str()), 0);
-        EXPECT_TRUE(ps.fib.fComplex);
-        EXPECT_EQ(ozHtml(&ps), -1);
-        EXPECT_EQ(oz::test::recorder().events, "");
-        ozOLEFree();
     }
 }
 

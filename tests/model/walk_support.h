@@ -6,6 +6,7 @@
 #include "model/oz.h"
 #include "storage/ole.h"
 #include "support/recorder.h"
+#include "support/run.h"
 
 namespace oz::test {
 
@@ -19,14 +20,15 @@ struct Walked {
 // Opens the file, walks it when the verdict allows and releases everything.
 inline Walked walkFile(const std::string& path) {
     Walked w;
+    auto bytes = oztest::readBytes(path);
     ozParseState ps;
-    recorder().install();
-    w.verdict = ozInitParser(&ps, path.c_str());
+    recorder().install(&ps);
+    w.verdict = ozInitParser(&ps, bytes);
     if (w.verdict == 0) ozHtml(&ps);
     w.fib = ps.fib;
     w.events = recorder().events;
     w.chars = recorder().chars.size();
-    ozOLEFree();
+    ozOLEFree(ps.storage);
     return w;
 }
 

@@ -73,8 +73,8 @@ void build(Built& b, const TwoPieceDoc& d) {
     put32(table, 0x108, 2);
     put32(table, 0x128, 3);
 
-    ozStream_memory_create(&b.main, main);
-    ozStream_memory_create(&b.table, table);
+    ozStream_memory_create(b.ps.storage, &b.main, main);
+    ozStream_memory_create(b.ps.storage, &b.table, table);
     b.ps.mainStream = b.ps.dataStream = b.main;
     b.ps.tableStream = b.ps.table0Stream = b.table;
     FIB& f = b.ps.fib;
@@ -159,7 +159,7 @@ TEST(Walk, HandBuiltTwoPieceDocuments) {
         SCOPED_TRACE(c.name);
         Built b;
         build(b, c.doc);
-        recorder().install();
+        recorder().install(&b.ps);
         testing::internal::CaptureStderr();
         EXPECT_EQ(ozHtml(&b.ps), 0);
         testing::internal::GetCapturedStderr();
@@ -182,7 +182,7 @@ TEST(Walk, MissingBinTablesStillGiveEveryCharacter) {
     build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x30E}});
     b.ps.fib.lcbPlcfbtePapx = 0;
     b.ps.fib.lcbPlcfbteChpx = 0;
-    recorder().install();
+    recorder().install(&b.ps);
     testing::internal::CaptureStderr();
     ozHtml(&b.ps);
     testing::internal::GetCapturedStderr();
@@ -199,9 +199,9 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     std::vector<uint8_t> t = oz::readAll(b.table);
     put32(t, 13, 5 + 2000);
     ozStream* table = nullptr;
-    ozStream_memory_create(&table, t);
+    ozStream_memory_create(b.ps.storage, &table, t);
     b.ps.tableStream = table;
-    recorder().install();
+    recorder().install(&b.ps);
     testing::internal::CaptureStderr();
     ozHtml(&b.ps);
     testing::internal::GetCapturedStderr();
@@ -228,7 +228,7 @@ TEST(Walk, EveryCorpusDocument) {
         testing::internal::CaptureStderr();
         auto w = walkFile(corpus(f));
         testing::internal::GetCapturedStderr();
-        if (w.verdict == 0 && !w.fib.fComplex) {
+        if (w.verdict == 0) {
             EXPECT_EQ(w.events.rfind("<doc>", 0), 0u);
             EXPECT_EQ(w.events.substr(w.events.size() - 6), "</doc>");
         }

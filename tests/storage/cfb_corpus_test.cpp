@@ -14,6 +14,7 @@
 #include "storage/ole.h"
 #include "storage/support.h"
 #include "support/cfb_builder.h"
+#include "support/run.h"
 
 namespace {
 
@@ -123,8 +124,10 @@ uint32_t crcOf(ozStream* s) {
 TEST(CfbCorpus, DocumentStreamsThroughOzOLEDecode) {
     for (const auto& doc : kDocs) {
         SCOPED_TRACE(doc.file);
+        auto bytes = oztest::readBytes(fixture(doc.file));
+        oz::DocumentStorage storage;
         ozStream *mainS, *t0, *t1, *data, *summary;
-        ASSERT_EQ(ozOLEDecode(fixture(doc.file).c_str(), &mainS, &t0, &t1, &data, &summary), 0);
+        ASSERT_EQ(ozOLEDecode(storage, bytes, &mainS, &t0, &t1, &data, &summary), 0);
         std::map<std::string, ozStream*> got = {{"/WordDocument", mainS},
                                                  {"/0Table", t0},
                                                  {"/1Table", t1},
@@ -143,17 +146,19 @@ TEST(CfbCorpus, DocumentStreamsThroughOzOLEDecode) {
             EXPECT_EQ(ozStream_size(s), row->size);
             EXPECT_EQ(crcOf(s), row->crc);
         }
-        ozOLEFree();
-        EXPECT_EQ(ozStream_registered(), 0u);
-        EXPECT_EQ(ozOLEContainer(), nullptr);
-        ozOLEFree();  // a second release finds nothing
+        ozOLEFree(storage);
+        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(storage.container(), nullptr);
+        ozOLEFree(storage);  // a second release finds nothing
     }
 }
 
 TEST(CfbCorpus, StreamReadsAcrossBlocksAndAtTheEnd) {
     // WordDocument of Bug46610_1.doc is a big-block stream of 4148 bytes.
+    auto bytes = oztest::readBytes(fixture("Bug46610_1.doc"));
+    oz::DocumentStorage storage;
     ozStream *mainS, *t0, *t1, *data, *summary;
-    ASSERT_EQ(ozOLEDecode(fixture("Bug46610_1.doc").c_str(), &mainS, &t0, &t1, &data, &summary), 0);
+    ASSERT_EQ(ozOLEDecode(storage, bytes, &mainS, &t0, &t1, &data, &summary), 0);
     ASSERT_NE(mainS, nullptr);
     auto all = oz::readAll(mainS);
     ASSERT_EQ(all.size(), 4148u);
@@ -169,7 +174,7 @@ TEST(CfbCorpus, StreamReadsAcrossBlocksAndAtTheEnd) {
     EXPECT_EQ(read_32ubit(mainS), static_cast<uint32_t>(all[4146] | (all[4147] << 8)));
     EXPECT_EQ(ozStream_goto(mainS, 4148), 0);
     EXPECT_NE(ozStream_goto(mainS, 4149), 0);
-    ozOLEFree();
+    ozOLEFree(storage);
 }
 
 // Every corpus document opens without a crash and with the expected verdict.
@@ -200,8 +205,10 @@ TEST(CfbCorpus, SweepEveryDocument) {
     for (const auto& path : files) {
         std::string base = path.substr(path.rfind('/') + 1);
         SCOPED_TRACE(base);
+        auto bytes = oztest::readBytes(path);
+        oz::DocumentStorage storage;
         ozStream *mainS, *t0, *t1, *data, *summary;
-        int r = ozOLEDecode(path.c_str(), &mainS, &t0, &t1, &data, &summary);
+        int r = ozOLEDecode(storage, bytes, &mainS, &t0, &t1, &data, &summary);
         auto ex = exceptions.find(base);
         int wantResult = ex == exceptions.end() ? 0 : ex->second.first;
         bool wantMain = ex == exceptions.end() ? true : ex->second.second;
@@ -209,8 +216,8 @@ TEST(CfbCorpus, SweepEveryDocument) {
         EXPECT_EQ(mainS != nullptr, wantMain);
         for (ozStream* s : {mainS, t0, t1, data, summary})
             if (s) oz::readAll(s);
-        ozOLEFree();
-        EXPECT_EQ(ozStream_registered(), 0u);
+        ozOLEFree(storage);
+        EXPECT_EQ(ozStream_registered(storage), 0u);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/cfb.h"
+#include "storage/file.h"
 #include "storage/ole.h"
 #include "storage/support.h"
 #include "support/cfb_builder.h"
@@ -21,10 +22,11 @@ struct Decoded {
     std::string messages;
 };
 
-Decoded decode(const std::string& path) {
+// The storage holds what was opened; `bytes` must outlive it.
+Decoded decode(oz::DocumentStorage& storage, const std::vector<uint8_t>& bytes) {
     Decoded d;
     testing::internal::CaptureStderr();
-    d.result = ozOLEDecode(path.c_str(), &d.main, &d.t0, &d.t1, &d.data, &d.summary);
+    d.result = ozOLEDecode(storage, bytes, &d.main, &d.t0, &d.t1, &d.data, &d.summary);
     d.messages = testing::internal::GetCapturedStderr();
     return d;
 }
@@ -53,13 +55,13 @@ TEST(CfbFallback, RefusedContainerOpensThroughTheFallback) {
         SCOPED_TRACE(c.name);
         auto b = cfbtest::build(docEntries());
         c.apply(b);
-        cfbtest::TempFile f(b.bytes);
         Cfb* fs = nullptr;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(cfb_open_vfs(&fs, f.path.c_str(), false, nullptr), 3);
+        EXPECT_EQ(cfb_open_bytes(&fs, b.bytes, "doc"), 3);
         testing::internal::GetCapturedStderr();
 
-        Decoded d = decode(f.path);
+        oz::DocumentStorage storage;
+        Decoded d = decode(storage, b.bytes);
         ASSERT_EQ(d.result, 0) << d.messages;
         ASSERT_NE(d.main, nullptr);
         EXPECT_NE(d.main->kind, CFB_STREAM);
@@ -71,20 +73,20 @@ TEST(CfbFallback, RefusedContainerOpensThroughTheFallback) {
         EXPECT_EQ(d.t0, nullptr);
         // The fallback renames the summary stream, so it is not handed out.
         EXPECT_EQ(d.summary, nullptr);
-        pps_entry* renamed = myfind("fSummaryInformation", 0);
+        pps_entry* renamed = myfind(storage, "fSummaryInformation", 0);
         ASSERT_NE(renamed, nullptr);
         EXPECT_EQ(renamed->data, cfbtest::pattern(100, 4));
         // Objects at level 2 are found but not extracted.
-        pps_entry* obj = ozFindObject(7);
+        pps_entry* obj = ozFindObject(storage, 7);
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(obj->type, PPS_STORAGE);
-        pps_entry* contents = myfind("Contents", 0);
+        pps_entry* contents = myfind(storage, "Contents", 0);
         ASSERT_NE(contents, nullptr);
         EXPECT_FALSE(contents->extracted);
-        ozOLEFree();
-        EXPECT_EQ(ozStream_registered(), 0u);
-        EXPECT_EQ(myfind("WordDocument", 0), nullptr);
-        ozOLEFree();
+        ozOLEFree(storage);
+        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(myfind(storage, "WordDocument", 0), nullptr);
+        ozOLEFree(storage);
     }
 }
 
@@ -118,18 +120,24 @@ TEST(CfbFallback, VerdictsOnFilesThatAreNoCompoundFiles) {
         {"root type on entry 2", rootNotFirst.bytes, 5},
         {"stream chain looping", loopingStream.bytes, 5},
     };
+    oz::DocumentStorage storage;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cfbtest::TempFile f(c.bytes);
-        Decoded d = decode(f.path);
+        Decoded d = decode(storage, c.bytes);
         EXPECT_EQ(d.result, c.result);
         EXPECT_EQ(d.main, nullptr);
-        ozOLEFree();
-        EXPECT_EQ(ozStream_registered(), 0u);
+        ozOLEFree(storage);
+        EXPECT_EQ(ozStream_registered(storage), 0u);
     }
-    EXPECT_EQ(decode("/nonexistent/dir/file.doc").result, 1);
-    EXPECT_NE(decode("/tmp").result, 0);
-    ozOLEFree();
+    // A file that cannot be read never reaches the storage: reading it fails
+    // with the system's reason.
+    std::vector<uint8_t> bytes{1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(oz::readFile("/nonexistent/dir/file.doc", bytes, error));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(error, "Failed to open /nonexistent/dir/file.doc: No such file or directory");
+    EXPECT_FALSE(oz::readFile("/tmp", bytes, error));
+    EXPECT_EQ(error, "Failed to read /tmp: Is a directory");
 }
 
 TEST(CfbFallback, DirectDecodeLevelsBlockSizesAndDepth) {
@@ -138,18 +146,14 @@ TEST(CfbFallback, DirectDecodeLevelsBlockSizesAndDepth) {
                                   {"Store", {}, 1}, {"Deep", {1, 2}, 2, 3}};
     for (int i = 0; i < 60; ++i) entries.push_back({"z" + std::to_string(i), {static_cast<uint8_t>(i)}});
     auto b = cfbtest::build(entries);
-    cfbtest::TempFile file(b.bytes);
 
     for (uint16_t maxLevel : {uint16_t(1), uint16_t(0)}) {
         SCOPED_TRACE(maxLevel);
-        FILE* f = fopen(file.path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
         std::vector<pps_entry> tree;
         uint32_t root = 99;
         testing::internal::CaptureStderr();
-        int r = cfbFallbackDecode(f, &tree, &root, maxLevel);
+        int r = cfbFallbackDecode(b.bytes, &tree, &root, maxLevel);
         std::string msgs = testing::internal::GetCapturedStderr();
-        fclose(f);
         ASSERT_EQ(r, 0);
         EXPECT_EQ(root, 0u);
         auto byName = [&](const std::string& n) -> pps_entry* {
@@ -170,7 +174,7 @@ TEST(CfbFallback, DirectDecodeLevelsBlockSizesAndDepth) {
         freeOLEtree(&tree);
         EXPECT_TRUE(tree.empty());
     }
-    EXPECT_EQ(cfbFallbackDecode(nullptr, nullptr, nullptr, 1), 4);
+    EXPECT_EQ(cfbFallbackDecode(b.bytes, nullptr, nullptr, 1), 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <list>
 #include <vector>
 
 #include "storage/bytecursor.h"
@@ -79,17 +80,25 @@ TEST(Fits, NoOverflow) {
     EXPECT_FALSE(oz::fits(2, UINT64_MAX, 10));
 }
 
+// What a stream reads from: a stdio file, its own copy in memory, or a plain
+// file's bytes read in place.
+enum class Source { File, Memory, Plain };
+
 // Each stream kind must give the same values for the same bytes, including
 // a read that runs across the end.
-class BothKinds : public ::testing::TestWithParam<int> {
+class BothKinds : public ::testing::TestWithParam<Source> {
 protected:
     ozStream* make(const std::vector<uint8_t>& bytes) {
         ozStream* s = nullptr;
-        if (GetParam() == FILE_STREAM) ozStream_FILE_create(&s, fileWith(bytes));
-        else ozStream_memory_create(&s, bytes);
+        switch (GetParam()) {
+            case Source::File: ozStream_FILE_create(storage, &s, fileWith(bytes)); break;
+            case Source::Memory: ozStream_memory_create(storage, &s, bytes); break;
+            case Source::Plain: s = oz::plainFileStream(storage, kept.emplace_back(bytes)); break;
+        }
         return s;
     }
-    void TearDown() override { ozStream_closeAll(); }
+    std::list<std::vector<uint8_t>> kept;  // bytes read in place outlive their streams
+    oz::DocumentStorage storage;
 };
 
 TEST_P(BothKinds, ReadsValuesAndZeroFillsPastTheEnd) {
@@ -123,22 +132,24 @@ TEST_P(BothKinds, ReadTableRefusesWhatLiesOutside) {
     EXPECT_EQ(oz::readAll(s).size(), 8u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, BothKinds, ::testing::Values(FILE_STREAM, MEMORY_STREAM),
-                         [](const auto& info) { return info.param == FILE_STREAM ? "File" : "Memory"; });
+INSTANTIATE_TEST_SUITE_P(Streams, BothKinds, ::testing::Values(Source::File, Source::Memory, Source::Plain),
+                         [](const auto& info) {
+                             return info.param == Source::File ? "File" : info.param == Source::Memory ? "Memory" : "Plain";
+                         });
 
 TEST(StreamRegistry, ClosingOneEarlyThenAllClosesEachOnce) {
-    ozStream_closeAll();
+    oz::DocumentStorage storage;
     ozStream *a = nullptr, *b = nullptr, *c = nullptr;
-    ozStream_memory_create(&a, {1});
-    ozStream_memory_create(&b, {2});
-    ozStream_FILE_create(&c, fileWith({3}));
-    EXPECT_EQ(ozStream_registered(), 3u);
+    ozStream_memory_create(storage, &a, {1});
+    ozStream_memory_create(storage, &b, {2});
+    ozStream_FILE_create(storage, &c, fileWith({3}));
+    EXPECT_EQ(ozStream_registered(storage), 3u);
     EXPECT_EQ(ozStream_close(b), 0);
-    EXPECT_EQ(ozStream_registered(), 2u);
+    EXPECT_EQ(ozStream_registered(storage), 2u);
     EXPECT_EQ(ozStream_close(b), -1);  // already gone
-    ozStream_closeAll();
-    EXPECT_EQ(ozStream_registered(), 0u);
-    ozStream_closeAll();  // twice is harmless
+    ozStream_closeAll(storage);
+    EXPECT_EQ(ozStream_registered(storage), 0u);
+    ozStream_closeAll(storage);  // twice is harmless
 }
 
 TEST(StreamReaders, DreadTakesTheStreamOrTheCursor) {
@@ -146,12 +157,15 @@ TEST(StreamReaders, DreadTakesTheStreamOrTheCursor) {
     oz::ByteCursor cur(bytes);
     EXPECT_EQ(dread_32ubit(nullptr, cur), 0x04030201u);
     EXPECT_EQ(cur.pos(), 4u);
+    EXPECT_EQ(sread_32ubit(bytes.data()), 0x04030201u);
+    EXPECT_EQ(sread_16ubit(bytes.data() + 2), 0x0403);
+    EXPECT_EQ(sread_8ubit(bytes.data() + 3), 0x04);
+    oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(&s, {0xAA, 0xBB});
+    ozStream_memory_create(storage, &s, {0xAA, 0xBB});
     oz::ByteCursor cur2(bytes);
     EXPECT_EQ(dread_16ubit(s, cur2), 0xBBAA);
     EXPECT_EQ(cur2.pos(), 0u);
-    ozStream_closeAll();
 }
 
 }  // namespace

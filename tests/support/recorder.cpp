@@ -58,12 +58,12 @@ Recorder& recorder() {
     return r;
 }
 
-void Recorder::install() {
+void Recorder::install(ozParseState* ps) {
     *this = Recorder{};
-    ozSetCharHandler(onChar);
-    ozSetSpecialCharHandler(onSpecial);
-    ozSetElementHandler(onElement);
-    ozSetDocumentHandler(onDocument);
+    ozSetCharHandler(ps, onChar);
+    ozSetSpecialCharHandler(ps, onSpecial);
+    ozSetElementHandler(ps, onElement);
+    ozSetDocumentHandler(ps, onDocument);
 }
 
 }  // namespace oz::test

@@ -25,8 +25,8 @@ struct Recorder {
     std::vector<RecordedChar> chars;
     std::vector<int> changed;  // changed flag of each element event, in order
     size_t elementEvents = 0;
-    // Registers the recorder's callbacks and clears what it holds.
-    void install();
+    // Registers the recorder's callbacks with a conversion and clears what it holds.
+    void install(ozParseState* ps);
 };
 
 // The recorder the registered callbacks write into.

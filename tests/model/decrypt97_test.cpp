@@ -2,11 +2,11 @@
 // are replaced, at which lengths, and what is refused.
 #include <gtest/gtest.h>
 
-#include "crypto/decrypt97.h"
-#include "crypto_fixtures.h"
+#include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "storage/support.h"
+#include "support/crypto_fixtures.h"
 
 using cryptotest::units;
 
@@ -69,19 +69,16 @@ Built build(const std::u16string& password, size_t tableSize = 700, size_t dataS
 }
 
 struct Decrypt97Document : testing::Test {
-    void SetUp() override { ozStream_closeAll(); }
-    void TearDown() override { ozStream_closeAll(); }
-
-    ozStream* mem(const std::vector<uint8_t>& bytes) {
+    ozStream* mem(ozParseState& ps, const std::vector<uint8_t>& bytes) {
         ozStream* s = nullptr;
-        ozStream_memory_create(&s, bytes);
+        ozStream_memory_create(ps.storage, &s, bytes);
         return s;
     }
     void open(ozParseState& ps, const Built& b, const std::string& password, bool withData = true) {
-        ps.mainStream = mem(b.mainEnc);
-        ps.table1Stream = mem(b.tableEnc);
+        ps.mainStream = mem(ps, b.mainEnc);
+        ps.table1Stream = mem(ps, b.tableEnc);
         ps.tableStream = ps.table1Stream;
-        ps.dataStream = withData ? mem(b.dataEnc) : nullptr;
+        ps.dataStream = withData ? mem(ps, b.dataEnc) : nullptr;
         ozGetFIB(&ps.fib, ps.mainStream);
         auto pw = units(password);
         std::copy(pw.u, pw.u + 17, ps.password);
@@ -95,7 +92,7 @@ TEST_F(Decrypt97Document, RightPasswordDecryptsMainTableAndData) {
     ASSERT_EQ(ozQuerySupported(&ps.fib, nullptr), FORMAT_ENCRYPTED | FORMAT_WORD8);
 
     ASSERT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_DONE);
-    EXPECT_EQ(ozStream_registered(), 3u);  // the three stored streams closed, three new ones
+    EXPECT_EQ(ozStream_registered(ps.storage), 3u);  // the three stored streams closed, three new ones
     EXPECT_EQ(ps.table0Stream, ps.tableStream);
     EXPECT_EQ(ps.table1Stream, ps.tableStream);
     for (ozStream* s : {ps.mainStream, ps.tableStream, ps.dataStream}) EXPECT_EQ(s->kind, MEMORY_STREAM);
@@ -128,7 +125,6 @@ TEST_F(Decrypt97Document, WrongPasswordChangesNothing) {
     auto b = build(u"ozrune-demo");
     for (const char* given : {"", "ozrune-dem", "OZRUNE-DEMO", "ozrune-demo-and-more"}) {
         SCOPED_TRACE(given);
-        ozStream_closeAll();
         ozParseState ps;
         open(ps, b, given);
         ozStream* main = ps.mainStream;
@@ -136,7 +132,7 @@ TEST_F(Decrypt97Document, WrongPasswordChangesNothing) {
         EXPECT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_BAD_PASSWORD);
         EXPECT_EQ(ps.mainStream, main);
         EXPECT_EQ(ps.tableStream, table);
-        EXPECT_EQ(ozStream_registered(), 3u);
+        EXPECT_EQ(ozStream_registered(ps.storage), 3u);
         EXPECT_EQ(oz::readAll(main), b.mainEnc);
         EXPECT_EQ(ps.fib.fEncrypted, 1);
     }
@@ -161,7 +157,6 @@ TEST_F(Decrypt97Document, RefusalsOtherThanThePassword) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ozStream_closeAll();
         auto b = build(u"pw");
         if (c.bytes) c.bytes(b);
         ozParseState ps;

@@ -4,14 +4,13 @@
 
 #include <string>
 
-#include "crypto/decrypt95.h"
-#include "crypto/decrypt97.h"
-#include "crypto_fixtures.h"
+#include "model/decrypt.h"
 #include "model/fib.h"
 #include "model/oz.h"
-#include "obfuscated_doc.h"
 #include "storage/ole.h"
 #include "storage/support.h"
+#include "support/crypto_fixtures.h"
+#include "support/obfuscated_doc.h"
 #include "support/run.h"
 
 namespace {
@@ -27,14 +26,7 @@ std::string utf16(const std::string& s) {
     return out;
 }
 
-struct CorpusFixture : testing::Test {
-    void SetUp() override { ozOLEFree(); }
-    void TearDown() override { ozOLEFree(); }
-};
-
-using Decrypt97Corpus = CorpusFixture;
-
-TEST_F(Decrypt97Corpus, OpensAndDecrypts) {
+TEST(Decrypt97Corpus, OpensAndDecrypts) {
     struct Case {
         const char* file;
         const char* password;
@@ -51,11 +43,11 @@ TEST_F(Decrypt97Corpus, OpensAndDecrypts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " / " + c.password);
-        ozOLEFree();
         std::string path = kFixtures + "/" + c.file;
         auto stored = cryptotest::readStreams(path);
+        auto bytes = oztest::readBytes(path);
         ozParseState ps;
-        ASSERT_EQ(ozInitParser(&ps, path.c_str()), FORMAT_ENCRYPTED | FORMAT_WORD8);
+        ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | FORMAT_WORD8);
         ozStream* storedMain = ps.mainStream;
         ozSetPassword(c.password, &ps);
 
@@ -83,12 +75,12 @@ TEST_F(Decrypt97Corpus, OpensAndDecrypts) {
 
 // The Data stream is encrypted too: once decrypted it is byte for byte the
 // Data stream of the same document saved without a password (its picture).
-TEST_F(Decrypt97Corpus, DataStreamMatchesThePlainTwin) {
+TEST(Decrypt97Corpus, DataStreamMatchesThePlainTwin) {
     auto plain = cryptotest::readStreams(kFixtures + "/sample.doc");
     ASSERT_FALSE(plain["Data"].empty());
-    std::string path = kFixtures + "/sample-encrypted.doc";
+    auto bytes = oztest::readBytes(kFixtures + "/sample-encrypted.doc");
     ozParseState ps;
-    ASSERT_EQ(ozInitParser(&ps, path.c_str()), FORMAT_ENCRYPTED | FORMAT_WORD8);
+    ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | FORMAT_WORD8);
     ozSetPassword("ozrune-demo", &ps);
     ASSERT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_DONE);
     ASSERT_NE(ps.dataStream, nullptr);
@@ -96,13 +88,11 @@ TEST_F(Decrypt97Corpus, DataStreamMatchesThePlainTwin) {
     EXPECT_EQ(oz::readAll(ps.dataStream), plain["Data"]);
 }
 
-using Decrypt95Corpus = CorpusFixture;
-
 // Real Word 95 and Word 6 documents, their main stream obfuscated and the
 // document written again by the compound-file writer: the document model
 // judges them encrypted, the right password restores the main stream byte for
 // byte in every role, and a wrong one leaves them as stored.
-TEST_F(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
+TEST(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
     struct Case {
         const char* file;
         uint16_t nFib;
@@ -119,12 +109,12 @@ TEST_F(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
         ASSERT_GT(original.size(), 1000u);
         ASSERT_EQ(stored.size(), original.size());
         ASSERT_NE(stored, original);
+        auto bytes = oztest::readBytes(obfuscated);
 
         for (const char* wrong : {"geheim95", "Geheim9", ""}) {
             SCOPED_TRACE(wrong);
-            ozOLEFree();
             ozParseState ps;
-            ASSERT_EQ(ozInitParser(&ps, obfuscated.c_str()), FORMAT_ENCRYPTED | c.version);
+            ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | c.version);
             ozStream* before = ps.mainStream;
             ozSetPassword(wrong, &ps);
             EXPECT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_BAD_PASSWORD);
@@ -132,9 +122,8 @@ TEST_F(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
             EXPECT_EQ(oz::readAll(ps.mainStream), stored);
         }
 
-        ozOLEFree();
         ozParseState ps;
-        ASSERT_EQ(ozInitParser(&ps, obfuscated.c_str()), FORMAT_ENCRYPTED | c.version);
+        ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | c.version);
         ozSetPassword("Geheim95", &ps);
         ASSERT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_DONE);
         auto got = oz::readAll(ps.mainStream);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto_fixtures.h"
+#include "support/crypto_fixtures.h"
 #include "storage/cfb.h"
 
 namespace cryptotest {

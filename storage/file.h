@@ -1,0 +1,17 @@
+// The one place a document file is read: all of it, once, into memory. The
+// container, the fallback reader and the plain-file reader then work on
+// those bytes, so no descriptor stays open during a conversion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace oz {
+
+// Reads the whole file at `path` into `bytes`. False, with `error` naming the
+// file and the system's reason ("Failed to open x: No such file or
+// directory"), when it cannot be opened or read; a directory cannot be read.
+bool readFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);
+
+}  // namespace oz

@@ -1,0 +1,10 @@
+#include "support/scratch.h"
+
+namespace oztest {
+
+oz::DocumentStorage& scratchStorage() {
+    static oz::DocumentStorage storage;
+    return storage;
+}
+
+}  // namespace oztest

@@ -1,0 +1,184 @@
+// Builds a Word 97 document by hand for tests: text placed anywhere in the
+// document stream, a piece table (with property modifiers and grpprls),
+// paragraph and character pages, and the FIB that names them. The result is
+// compound-file bytes that Ozrune opens like any document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/fib.h"
+#include "support/cfb_builder.h"
+
+namespace oztest {
+
+class Word97Doc {
+public:
+    struct Page {
+        uint32_t pn;
+        std::vector<uint32_t> fcs;               // run boundaries, ascending
+        std::vector<std::vector<uint8_t>> runs;  // per run: grpprl (empty: none)
+    };
+
+    Word97Doc() : main_(0x400, 0) {}
+
+    // 8-bit text at a file position; returns the PCD's stored fc.
+    uint32_t text8(uint32_t at, const std::string& s) {
+        grow(at + s.size());
+        for (size_t i = 0; i < s.size(); ++i) main_[at + i] = static_cast<uint8_t>(s[i]);
+        return 0x40000000u | (at * 2);
+    }
+    // 16-bit text (ASCII given as bytes) at a file position.
+    uint32_t text16(uint32_t at, const std::string& s) {
+        grow(at + 2 * s.size());
+        for (size_t i = 0; i < s.size(); ++i) put16(main_, at + 2 * i, static_cast<uint8_t>(s[i]));
+        return at;
+    }
+    // A piece of `chars` characters whose text is at the stored fc.
+    void piece(uint32_t chars, uint32_t storedFc, uint16_t prm = 0) {
+        pieces_.push_back({chars, storedFc, prm});
+    }
+    // A grpprl kept in the piece table; a PRM names it with (index << 1) | 1.
+    void grpprl(std::vector<uint8_t> bytes) { grpprls_.push_back(std::move(bytes)); }
+    void paragraphPage(Page p) { paraPages_.push_back(std::move(p)); }
+    void characterPage(Page p) { charPages_.push_back(std::move(p)); }
+    // A raw FIB pair, for tables the builder does not make.
+    void pair(const char* name, uint32_t fc, uint32_t lcb) { pairs_.push_back({name, fc, lcb}); }
+    bool emptyPieceTable = false;
+    uint16_t lid = 0x409;
+
+    std::vector<uint8_t> compoundFile() const {
+        std::vector<uint8_t> main = main_;
+        std::vector<uint8_t> table;
+        // Piece table: the grpprls, then the pieces.
+        uint32_t fcClx = 0;
+        if (!emptyPieceTable) {
+            for (const auto& g : grpprls_) {
+                table.push_back(1);
+                append16(table, static_cast<uint16_t>(g.size()));
+                table.insert(table.end(), g.begin(), g.end());
+            }
+            table.push_back(2);
+            append32(table, static_cast<uint32_t>(4 * (pieces_.size() + 1) + 8 * pieces_.size()));
+            uint32_t cp = 0;
+            append32(table, 0);
+            for (const auto& p : pieces_) append32(table, cp += p.chars);
+            for (const auto& p : pieces_) {
+                append16(table, 0);
+                append32(table, p.storedFc);
+                append16(table, p.prm);
+            }
+        }
+        uint32_t lcbClx = static_cast<uint32_t>(table.size()) - fcClx;
+        uint32_t fcPap = 0, lcbPap = 0, fcChp = 0, lcbChp = 0;
+        binTable(main, table, paraPages_, true, fcPap, lcbPap);
+        binTable(main, table, charPages_, false, fcChp, lcbChp);
+        uint32_t ccp = 0;
+        for (const auto& p : pieces_) ccp += p.chars;
+
+        // The FIB: a Word 97 fast-saved document whose table stream is 0Table.
+        grow(main, 0x400);
+        put16(main, 0x00, 0xA5EC);
+        put16(main, 0x02, 0xC1);
+        put16(main, 0x06, lid);
+        put16(main, 0x0A, 0x0004);  // fComplex
+        put32(main, 0x18, 0x400);
+        put32(main, 0x1C, static_cast<uint32_t>(main.size()));
+        put32(main, 0x4C, ccp);
+        setPair(main, "Clx", fcClx, lcbClx);
+        setPair(main, "PlcfbtePapx", fcPap, lcbPap);
+        setPair(main, "PlcfbteChpx", fcChp, lcbChp);
+        for (const auto& p : pairs_) setPair(main, p.name, p.fc, p.lcb);
+        if (table.size() < 4096) table.resize(4096, 0);  // an ordinary stream, not a small one
+        if (main.size() < 4096) main.resize(4096, 0);
+        return cfbtest::build({{"WordDocument", main}, {"0Table", table}}).bytes;
+    }
+
+    static void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+        grow(b, at + 2);
+        b[at] = static_cast<uint8_t>(v);
+        b[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        grow(b, at + 4);
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+
+private:
+    struct PieceDef {
+        uint32_t chars;
+        uint32_t storedFc;
+        uint16_t prm;
+    };
+    struct PairDef {
+        const char* name;
+        uint32_t fc, lcb;
+    };
+
+    static void grow(std::vector<uint8_t>& b, size_t n) {
+        if (b.size() < n) b.resize(n, 0);
+    }
+    void grow(size_t n) { grow(main_, n); }
+    static void append16(std::vector<uint8_t>& b, uint16_t v) { put16(b, b.size(), v); }
+    static void append32(std::vector<uint8_t>& b, uint32_t v) { put32(b, b.size(), v); }
+
+    // Writes each page at pn * 512 of the document stream and its bin table
+    // (Word 97: U32 FCs, then U32 page numbers) at the end of the table stream.
+    static void binTable(std::vector<uint8_t>& main, std::vector<uint8_t>& table, const std::vector<Page>& pages,
+                         bool para, uint32_t& fc, uint32_t& lcb) {
+        if (pages.empty()) return;
+        for (const auto& p : pages) writePage(main, p, para);
+        fc = static_cast<uint32_t>(table.size());
+        for (const auto& p : pages) append32(table, p.fcs.front());
+        append32(table, pages.back().fcs.back());
+        for (const auto& p : pages) append32(table, p.pn);
+        lcb = static_cast<uint32_t>(table.size()) - fc;
+    }
+
+    static void writePage(std::vector<uint8_t>& main, const Page& p, bool para) {
+        size_t base = size_t(p.pn) * 512;
+        grow(main, base + 512);
+        size_t crun = p.fcs.size() - 1;
+        for (size_t i = 0; i < p.fcs.size(); ++i) put32(main, base + 4 * i, p.fcs[i]);
+        size_t entry = para ? 13 : 1;
+        size_t offsets = base + 4 * p.fcs.size();
+        size_t free = 510;  // exceptions are stored downwards from the end of the page
+        for (size_t i = 0; i < crun; ++i) {
+            std::vector<uint8_t> g = i < p.runs.size() ? p.runs[i] : std::vector<uint8_t>{};
+            if (g.empty()) continue;
+            std::vector<uint8_t> x;
+            if (para) {  // cw, istd 0, grpprl padded to whole words
+                if (g.size() % 2) g.push_back(0);
+                x.push_back(static_cast<uint8_t>((g.size() + 2) / 2));
+                x.push_back(0);
+                x.push_back(0);
+            } else {
+                x.push_back(static_cast<uint8_t>(g.size()));
+            }
+            x.insert(x.end(), g.begin(), g.end());
+            free = (free - x.size()) & ~size_t(1);
+            for (size_t k = 0; k < x.size(); ++k) main[base + free + k] = x[k];
+            main[offsets + entry * i] = static_cast<uint8_t>(free / 2);
+        }
+        main[base + 511] = static_cast<uint8_t>(crun);
+    }
+
+    static void setPair(std::vector<uint8_t>& main, const char* name, uint32_t fc, uint32_t lcb) {
+        for (size_t k = 0; k < ozFIBPairCount; ++k) {
+            if (std::string(ozFIBPair(k).name) != name) continue;
+            size_t at = 0x9A + 8 * k + (k >= ozFIBPairsBeforeFt ? 8 : 0);
+            put32(main, at, fc);
+            put32(main, at + 4, lcb);
+            return;
+        }
+    }
+
+    std::vector<uint8_t> main_;
+    std::vector<PieceDef> pieces_;
+    std::vector<std::vector<uint8_t>> grpprls_;
+    std::vector<Page> paraPages_, charPages_;
+    std::vector<PairDef> pairs_;
+};
+
+}  // namespace oztest
