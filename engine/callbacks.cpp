@@ -25,15 +25,21 @@ void printTemplate(ExpandData* ed, int t, int k) {
     ozFlushOutput(ed);
 }
 
-// A paragraph begin or end right after a cell mark is printed as if the
-// paragraph were in no list; the walk's PAP gets its list back afterwards.
+// A paragraph begin or end right after a cell mark, or inside a table, is
+// printed as if the paragraph were in no list: list markup never crosses the
+// markup of a table's rows and cells (LaTeX cannot close a list in another
+// cell than the one that opened it). The walk's PAP gets its list back
+// afterwards.
 template <class Print>
 void withCellRule(ozParseState* ps, PAP* pap, Print print) {
-    if (ps->cellEnded && pap) {
+    if (pap && (ps->cellEnded || pap->fInTable)) {
         int16_t ilfo = pap->ilfo;
+        uint8_t nLvlAnm = pap->nLvlAnm;
         pap->ilfo = 0;
+        pap->nLvlAnm = 0;
         print();
         pap->ilfo = ilfo;
+        pap->nLvlAnm = nLvlAnm;
     } else {
         print();
     }

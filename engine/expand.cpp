@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/table_placeholders.h"
 #include "engine/text.h"
 #include "storage/error.h"
 
@@ -140,9 +141,8 @@ void exstartElement(ExpandData* ed, int token) {
             ozAppendValue(ed, ed->fileName.c_str());
             break;
         default:
-            // List and table placeholders are not produced yet: they expand
-            // to nothing.
-            ozRecordPlaceholder(ed, token);
+            if (ozListPlaceholder(ed, token)) break;
+            if (!(ozTableToken(token) && ozTablePlaceholder(ed, token))) ozRecordPlaceholder(ed, token);
             break;
     }
 }

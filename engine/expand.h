@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/field.h"
+#include "engine/list_placeholders.h"
 #include "engine/ozConfig.h"
 #include "engine/text.h"
 #include "engine/twips.h"
@@ -29,7 +30,8 @@ struct ExpandStatics {
     int ilfo = 0, ilvl = -1, lastid = 0;
     uint8_t ulist = 0, olist = 0;
     LVL lvl{};
-    LFO* retlfo = nullptr;
+    LFO retlfo{};  // a copy: the resolution may grow the override table
+    ListMarkup lists;
     uint8_t table = 0, fintable = 0, lastcell = 0, txt = 0, fttp = 1;
 };
 
@@ -109,6 +111,8 @@ void exstartElement(ExpandData* ed, int token);
 // comment and picture properties): true when `token` is one of them, whether
 // or not it appended anything.
 bool ozRecordPlaceholder(ExpandData* ed, int token);
+// The list placeholders: true when `token` is one of them.
+bool ozListPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
 void ozAppendValue(ExpandData* ed, const char* value);
 void ozAppendFormat(ExpandData* ed, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

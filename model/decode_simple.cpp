@@ -8,6 +8,7 @@
 #include "model/bounds.h"
 #include "model/decode.h"
 #include "model/oz.h"
+#include "model/table.h"
 #include "model/tokentree.h"
 #include "storage/error.h"
 #include "storage/generic.h"
@@ -89,11 +90,7 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
         ozGetSTTBF(&ps->assocStrings, f.fcSttbfAssoc, f.lcbSttbfAssoc, ts);
         ozGetSTTBF(&ps->bookmarkNames, f.fcSttbfbkmk, f.lcbSttbfbkmk, ts);
     }
-    // No list tables yet: no list working arrays.
-    ps->lfoCount = 0;
-    ps->listLevels.clear();
-    ps->listNumbers.clear();
-    ps->listNumberFormats.clear();
+    oz::readListTables(ps, version);
     if (complexWalk) {
         // Fast-saved: no one-piece table stands in for a missing one.
         ozGetCLX(version, &ps->clx, f.fcClx, f.lcbClx, f.fExtChar, ts);
@@ -110,10 +107,7 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
 }
 
 void releaseAfterDocEnd(ozParseState* ps, WalkTables& t) {
-    ps->listNumbers.clear();
-    ps->listNumberFormats.clear();
-    for (auto& lvl : ps->listLevels) ozReleaseLVL(&lvl);
-    ps->listLevels.clear();
+    oz::releaseListTables(ps);
     ozReleaseSTTBF(&ps->assocStrings);
     ozReleaseCLX(&ps->clx);
     ozReleaseFFN_STTBF(&ps->fonts);
@@ -284,7 +278,12 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
                 if (steps.paragraphModifier(pap)) papChanged = 1;
                 steps.lookAhead(ps->nextPap, paraLim, nextPage);
-                if (!pap.fInTable) ps->tableAnalysed = 0;
+                if (!pap.fInTable) {
+                    ps->tableAnalysed = 0;
+                } else if (!pap.fTtp) {
+                    ozGetFullTableInit(ps, version, cp, t.papBins);
+                    ozGetRowTap(ps, &pap, version, cp, t.papBins);
+                }
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;
                 paraOpen = true;

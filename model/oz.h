@@ -22,6 +22,7 @@
 #include "model/sep.h"
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
+#include "model/table.h"
 #include "storage/docstorage.h"
 #include "storage/support.h"
 
@@ -95,14 +96,16 @@ struct ozParseState {
     std::vector<LVL> listLevels;           // 9 per LFO
     std::vector<int32_t> listNumbers;      // 9 per LFO, -1 = not started
     std::vector<uint8_t> listNumberFormats;  // 9 per LFO, 0xFF = unset
+    ListIndex listIndex;                     // lookups into lsts and lfos
     ozStream* table0Stream = nullptr;
     ozStream* table1Stream = nullptr;
     uint16_t password[17] = {};
     uint8_t tableAnalysed = 0;
     std::vector<int16_t> cellEdges;
     uint32_t cellEdgeCount = 0;
-    std::vector<std::vector<int16_t>> rowSpans;
-    uint16_t tableRowCount = 0;
+    std::vector<std::vector<int32_t>> rowSpans;
+    uint32_t tableRowCount = 0;
+    oz::RowTapMemo rowTapMemo;
     uint8_t cellEnded = 0;
     uint32_t currentCp = 0;
     PAP nextPap;

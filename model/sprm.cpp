@@ -4,6 +4,7 @@
 #include "model/pap.h"
 #include "model/records.h"
 #include "model/sep.h"
+#include "model/sprm_table.h"
 #include "model/stylesheet.h"
 #include "storage/error.h"
 
@@ -195,7 +196,6 @@ bool applyParagraph(int ver, uint16_t code, const Sprm& s, PAP& pap, oz::ByteCur
 }
 
 bool applyTable(int ver, uint16_t code, const Sprm& s, TAP& tap, oz::ByteCursor& op) {
-    (void)ver;
     switch (code) {
         case sprmTJc: STORE(tap.jc); return true;
         case sprmTFCantSplit: STORE(tap.fCantSplit); return true;
@@ -206,19 +206,13 @@ bool applyTable(int ver, uint16_t code, const Sprm& s, TAP& tap, oz::ByteCursor&
         case sprmTDiagLine:
             ozError(("huh, show me this document\n"));
             return true;
-        // Row and cell handlers come with the table support; their operand is passed over.
-        case sprmTDxaLeft: case sprmTDxaGapHalf: case sprmTTableBorders: case sprmTDefTable10:
-        case sprmTDefTable: case sprmTDefTableShd: case sprmTSetBrc: case sprmTInsert: case sprmTDelete:
-        case sprmTDxaCol: case sprmTMerge: case sprmTSplit: case sprmTSetBrc10: case sprmTSetShd:
-        case sprmTSetShdOdd: case sprmTVertMerge: case sprmTVertAlign:
-            return true;
         case sprmTTextFlow:
             ozError(("huh, show me this document\n"));
-            return true;
+            return oz::applyTableRowSprm(ver, code, tap, op);
         case sprmTFBiDi: case sprmTUndocumented1:
             return true;
         default:
-            return false;
+            return oz::applyTableRowSprm(ver, code, tap, op);
     }
 }
 

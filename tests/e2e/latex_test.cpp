@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -208,6 +209,62 @@ TEST(LaTeXCompile, Links) {
             EXPECT_EQ(n, c.links);
             EXPECT_NE(r.tex.find(c.present), std::string::npos) << c.present;
             EXPECT_EQ(r.tex.find("<a href"), std::string::npos);
+        }
+    }
+}
+
+// The .sty files a TeX log shows being loaded. TeX breaks log lines at 79
+// characters, which may fall inside a path.
+std::vector<std::string> stylesLoaded(const std::string& log) {
+    std::string joined;
+    std::stringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) joined += line.size() == 79 ? line : line + "\n";
+    std::vector<std::string> out;
+    for (size_t at = joined.find("(/"); at != std::string::npos; at = joined.find("(/", at + 1)) {
+        size_t end = joined.find_first_of("()\n ", at + 1);
+        std::string path = joined.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".sty") == 0) out.push_back(path);
+    }
+    return out;
+}
+
+// Word's lists nest nine levels deep and may begin below their first level;
+// LaTeX's own lists stop at four levels of one kind and six in all. The
+// output compiles with nothing beyond TeX Live's base LaTeX (the packages
+// texlive-latex-base installs, with texlive-base it depends on).
+TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
+    REQUIRE_PDFLATEX();
+    std::string base;
+    for (const char* pkg : {"texlive-latex-base", "texlive-base"}) {
+        auto files = oztest::run({"dpkg", "-L", pkg});
+        if (files.status == 0) base += files.out;
+    }
+    struct Doc {
+        const char* file;
+        bool bullets;  // the output has bulleted lists
+    };
+    const Doc documents[] = {
+        {"Lists.doc", true},              // bullets five levels deep, numbers four levels deep
+        {"FloatingPictures.doc", true},   // a list that begins at its second level
+        {"ProblemExtracting.doc", false}, // outline levels without number text, tables
+        {"sample.doc", true},             // numbered, bulleted and nested lists
+        {"word6_lists.doc", true},        // Word 6 numbering
+    };
+    for (const Doc& doc : documents) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(doc.file) + " with " + config);
+            Compiled c = convertAndCompile(doc.file, config);
+            EXPECT_TRUE(c.ok) << c.why;
+            EXPECT_EQ(c.tex.find("\\begin{itemize}") != std::string::npos, doc.bullets);
+            if (base.empty()) continue;  // no package list to hold the log against
+            EXPECT_NE(base.find("/inputenc.sty\n"), std::string::npos);
+            std::vector<std::string> styles = stylesLoaded(c.log);
+            EXPECT_NE(std::find_if(styles.begin(), styles.end(),
+                                   [](const std::string& p) { return p.ends_with("/inputenc.sty"); }),
+                      styles.end());
+            for (const std::string& sty : styles)
+                EXPECT_NE(base.find(sty + "\n"), std::string::npos) << sty << " is not base LaTeX";
         }
     }
 }

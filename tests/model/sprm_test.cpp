@@ -146,7 +146,7 @@ TEST(SprmApply, StoresEveryOperandForm) {
         {"table code with a count byte and a word", 5, sprmTUndocumented1, {9, 1, 2}, 3, [](const Records& r) { return r.pap.istd; }, 0},
         {"code 0 takes nothing", 5, 0x0000, {7}, 0, [](const Records& r) { return r.pap.istd; }, 0},
         {"table definition by its count", 7, sprmTDefTable, {0x03, 0x00, 1, 2}, 4,
-         [](const Records& r) { return r.pap.ptap.itcMac; }, 0},
+         [](const Records& r) { return r.pap.ptap.itcMac; }, 1},
         {"tab change with the escape count", 7, sprmPChgTabs, {225, 1, 0, 0, 0, 0, 2, 0x10, 0, 0x20, 0, 0, 0}, 13,
          [](const Records& r) { return r.pap.itbdMac; }, 2},
         {"Word 6 table borders have no count byte", 5, sprmTTableBorders, std::vector<uint8_t>(12, 0x11), 12,

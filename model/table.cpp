@@ -1,0 +1,257 @@
+#include "model/table.h"
+
+#include <algorithm>
+#include <set>
+
+#include "model/bounds.h"
+#include "model/clx.h"
+#include "model/oz.h"
+#include "model/sprm_table.h"
+#include "storage/error.h"
+
+namespace {
+
+constexpr int kTableLooks = 40;
+
+// The shading of each table look: per look, row class and cell class (0
+// first, 1 even, 2 odd, 3 last) a Word colour index.
+constexpr uint8_t cellbgcolors[kTableLooks][4][4] = {
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 0
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 1
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 2
+    {{1, 1, 1, 1}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 3
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 4
+    {{12, 12, 12, 12}, {16, 8, 8, 8}, {16, 8, 8, 8}, {16, 8, 8, 8}},  // 5
+    {{9, 9, 9, 9}, {16, 16, 16, 16}, {16, 16, 16, 16}, {8, 8, 8, 8}},  // 6
+    {{2, 2, 2, 2}, {8, 8, 8, 8}, {8, 8, 8, 8}, {15, 15, 15, 15}},  // 7
+    {{1, 1, 1, 1}, {9, 11, 11, 11}, {9, 11, 11, 11}, {9, 11, 11, 11}},  // 8
+    {{6, 6, 6, 6}, {7, 7, 7, 16}, {7, 7, 7, 16}, {7, 7, 7, 16}},  // 9
+    {{1, 11, 11, 11}, {11, 3, 3, 3}, {11, 3, 3, 3}, {11, 3, 3, 3}},  // 10
+    {{16, 16, 7, 16}, {16, 16, 7, 16}, {16, 16, 7, 16}, {16, 16, 7, 16}},  // 11
+    {{9, 9, 9, 9}, {16, 16, 4, 16}, {16, 16, 4, 16}, {16, 16, 4, 16}},  // 12
+    {{9, 9, 9, 9}, {15, 15, 16, 15}, {15, 15, 16, 15}, {15, 15, 16, 15}},  // 13
+    {{1, 1, 1, 1}, {3, 3, 16, 3}, {3, 3, 16, 3}, {3, 3, 16, 3}},  // 14
+    {{15, 15, 8, 15}, {15, 15, 8, 15}, {15, 15, 8, 15}, {15, 15, 8, 15}},  // 15
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 16
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 17
+    {{7, 7, 7, 7}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 18
+    {{7, 7, 7, 7}, {8, 8, 8, 8}, {8, 8, 8, 8}, {7, 7, 7, 7}},  // 19
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 20
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 21
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 22
+    {{9, 9, 9, 9}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 23
+    {{16, 16, 16, 16}, {8, 8, 8, 8}, {16, 16, 16, 16}, {8, 8, 8, 8}},  // 24
+    {{11, 11, 11, 11}, {8, 8, 8, 8}, {4, 4, 4, 4}, {8, 8, 8, 8}},  // 25
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 26
+    {{15, 15, 15, 15}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 27
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 28
+    {{15, 15, 15, 15}, {15, 15, 15, 15}, {16, 16, 16, 16}, {15, 15, 15, 15}},  // 29
+    {{16, 16, 16, 16}, {7, 7, 7, 7}, {16, 16, 16, 16}, {8, 8, 8, 8}},  // 30
+    {{7, 7, 7, 7}, {6, 6, 6, 6}, {14, 14, 14, 14}, {6, 6, 6, 6}},  // 31
+    {{15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}},  // 32
+    {{15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}, {15, 15, 15, 15}},  // 33
+    {{15, 15, 16, 15}, {15, 15, 16, 15}, {15, 15, 16, 15}, {15, 15, 16, 15}},  // 34
+    {{15, 15, 15, 15}, {15, 15, 15, 15}, {16, 16, 16, 16}, {15, 15, 15, 15}},  // 35
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 36
+    {{1, 1, 1, 1}, {8, 8, 8, 8}, {8, 8, 8, 8}, {8, 8, 8, 8}},  // 37
+    {{8, 8, 8, 8}, {8, 8, 8, 8}, {10, 10, 10, 10}, {5, 5, 5, 5}},  // 38
+    {{8, 8, 8, 8}, {4, 8, 8, 10}, {4, 8, 8, 10}, {4, 8, 8, 10}},  // 39
+};
+
+}  // namespace
+
+// ---- Stepping through paragraphs -------------------------------------------
+
+oz::SimpleParagraphStepper::SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins)
+    : ps_(ps), version_(version), cp_(cp), bins_(bins) {
+    ozInitPAPX_FKP(&page_);
+}
+
+oz::SimpleParagraphStepper::~SimpleParagraphStepper() { ozReleasePAPX_FKP(&page_); }
+
+bool oz::SimpleParagraphStepper::next(PAP& pap, uint32_t& cpLim) {
+    const CLX& clx = ps_->clx;
+    if (clx.pieceCount == 0 || clx.cps.size() <= clx.pieceCount) return false;
+    for (;;) {
+        // The piece that holds the position (piece CPs ascend); none past the
+        // last piece: the end of the text.
+        auto begin = clx.cps.begin();
+        auto it = std::upper_bound(begin, begin + clx.pieceCount, cp_);
+        if (it == begin) return false;
+        auto piece = static_cast<uint32_t>(it - begin - 1);
+        uint32_t cpFirst = clx.cps[piece], cpEnd = clx.cps[piece + 1];
+        if (cp_ >= cpEnd) return false;
+        uint32_t fcFirst = 0, fcLim = 0;
+        uint64_t width = ozGetPieceBoundsFC(&fcFirst, &fcLim, &clx, piece) == 1 ? 1 : 2;
+        // The piece as far as the stream holds it, as the walk reads it.
+        uint64_t chars = std::min<uint64_t>(cpEnd - cpFirst, fcLim > fcFirst ? (fcLim - fcFirst) / width : 0);
+        uint64_t pieceCpLim = cpFirst + chars;
+        if (cp_ >= pieceCpLim) {
+            cp_ = cpEnd;
+            continue;
+        }
+        uint64_t fc = fcFirst + (cp_ - cpFirst) * width;
+        uint32_t paraFirst = 0, paraLim = 0;
+        if (ozGetSimpleParaBounds(ps_, version_, &page_, &paraFirst, &paraLim, static_cast<uint32_t>(fc), bins_,
+                                  ps_->mainStream) != 0)
+            return false;
+        // No paragraph of the page holds the position: nothing to step to.
+        if (paraLim <= fc) return false;
+        ozAssembleSimplePAP(version_, &pap, paraLim, &page_, &ps_->stsh, ps_->dataStream);
+        uint64_t end = std::min<uint64_t>(pieceCpLim, cpFirst + (uint64_t(paraLim) - fcFirst + width - 1) / width);
+        cp_ = static_cast<uint32_t>(end);
+        cpLim = cp_;
+        return true;
+    }
+}
+
+// ---- Rows -------------------------------------------------------------------
+
+void oz::TableRows::add(const TAP& tap) {
+    int cells = ozRowCells(tap);
+    first_.push_back(static_cast<uint32_t>(edges_.size()));
+    edges_.insert(edges_.end(), tap.rgdxaCenter.begin(), tap.rgdxaCenter.begin() + cells + 1);
+    for (int i = 0; i < cells; ++i) {
+        const TC& tc = tap.rgtc[i];
+        merges_.push_back(!tc.fVertMerge ? kNoMerge : tc.fVertRestart ? kMergeStart : kMergeAbove);
+    }
+}
+
+int oz::TableRows::cells(size_t r) const {
+    size_t end = r + 1 < first_.size() ? first_[r + 1] : edges_.size();
+    return static_cast<int>(end - first_[r]) - 1;
+}
+
+std::span<const int16_t> oz::TableRows::edges(size_t r) const {
+    return std::span<const int16_t>(edges_).subspan(first_[r], static_cast<size_t>(cells(r)) + 1);
+}
+
+std::span<const uint8_t> oz::TableRows::merges(size_t r) const {
+    return std::span<const uint8_t>(merges_).subspan(first_[r] - r, static_cast<size_t>(cells(r)));
+}
+
+// ---- The grid -----------------------------------------------------------------
+
+int cellCompEQ(const int16_t* a, const int16_t* b) {
+    int d = int(*a) - int(*b);
+    return d >= -3 && d <= 3 ? 1 : 0;
+}
+
+int cellCompLT(const int16_t* a, const int16_t* b) { return !cellCompEQ(a, b) && int(*a) < int(*b) + 3 ? 1 : 0; }
+
+void oz::setTableInfo(ozParseState* ps, const TableRows& rows) {
+    ps->rowSpans.clear();
+    ps->cellEdges.clear();
+    ps->cellEdgeCount = 0;
+    ps->tableRowCount = static_cast<uint32_t>(rows.size());
+    if (rows.size() == 0) {
+        ozWarning("Broken tables, continuing and hoping for the best\n");
+        return;
+    }
+    // Of several edges within 3 twips of each other, the one met first
+    // (rows in order, edges left to right) stands for them all.
+    std::set<int16_t> edges;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int16_t e : rows.edges(r)) {
+            auto near = edges.lower_bound(static_cast<int16_t>(std::max(int(e) - 3, int(INT16_MIN))));
+            if (near != edges.end() && cellCompEQ(&*near, &e)) continue;
+            edges.insert(e);
+        }
+    }
+    ps->cellEdges.assign(edges.begin(), edges.end());
+    ps->cellEdgeCount = static_cast<uint32_t>(ps->cellEdges.size());
+
+    ps->rowSpans.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) ps->rowSpans[r].assign(static_cast<size_t>(rows.cells(r)), 1);
+    // Bottom up, so that the top cell of a merge collects the whole height.
+    // A cell that restarts a merge begins a range of its own.
+    for (size_t r = rows.size() - 1; r >= 1; --r) {
+        auto below = rows.edges(r), above = rows.edges(r - 1);
+        auto belowMerge = rows.merges(r), aboveMerge = rows.merges(r - 1);
+        for (size_t j = 0; j < belowMerge.size(); ++j) {
+            if (belowMerge[j] != TableRows::kMergeAbove) continue;
+            for (size_t k = 0; k < aboveMerge.size(); ++k) {
+                if (aboveMerge[k] == TableRows::kNoMerge || !cellCompEQ(&above[k], &below[j]) ||
+                    !cellCompEQ(&above[k + 1], &below[j + 1]))
+                    continue;
+                ps->rowSpans[r - 1][k] += ps->rowSpans[r][j];
+                ps->rowSpans[r][j] = 0;
+                break;
+            }
+        }
+    }
+}
+
+void ozSetTableInfo(ozParseState* ps, std::span<const TAP> rows) {
+    oz::TableRows grid;
+    for (const TAP& tap : rows) grid.add(tap);
+    oz::setTableInfo(ps, grid);
+}
+
+// ---- Looking ahead ------------------------------------------------------------
+
+void oz::fullTableInit(ozParseState* ps, ParagraphStepper& steps) {
+    if (ps->tableAnalysed) return;
+    TableRows rows;
+    PAP pap;
+    uint32_t lim = 0;
+    while (steps.next(pap, lim)) {
+        if (pap.fTtp && pap.ptap.itcMac != 0) rows.add(pap.ptap);
+        if (!pap.fInTable) break;
+    }
+    setTableInfo(ps, rows);
+    ps->tableAnalysed = 1;
+    ps->rowTapMemo = RowTapMemo{};
+}
+
+void oz::rowTap(ozParseState* ps, PAP* pap, uint32_t cp, ParagraphStepper& steps) {
+    RowTapMemo& memo = ps->rowTapMemo;
+    if (!memo.valid || cp < memo.cpFirst || cp >= memo.cpLim) {
+        memo.valid = true;
+        memo.found = false;
+        memo.cpFirst = cp;
+        memo.cpLim = cp + 1;
+        PAP look;
+        uint32_t lim = cp;
+        while (steps.next(look, lim)) {
+            memo.cpLim = std::max(memo.cpLim, lim);
+            if (look.fTtp) {
+                memo.found = true;
+                memo.tap = look.ptap;
+                break;
+            }
+        }
+    }
+    if (memo.found) pap->ptap = memo.tap;
+}
+
+void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins) {
+    if (ps->tableAnalysed) return;
+    oz::SimpleParagraphStepper steps(ps, version, cp, bins);
+    oz::fullTableInit(ps, steps);
+}
+
+void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins) {
+    oz::SimpleParagraphStepper steps(ps, version, cp, bins);
+    oz::rowTap(ps, pap, cp, steps);
+}
+
+// ---- Table looks ---------------------------------------------------------------
+
+namespace {
+// 0 first, 1 even, 2 odd, 3 last; the last wins over the first.
+int positionClass(int64_t i, int64_t n) {
+    if (i == n - 1) return 3;
+    if (i == 0) return 0;
+    return i % 2 == 0 ? 1 : 2;
+}
+}  // namespace
+
+int ozCellBgColor(int row, int cell, int cellCount, uint32_t rowCount, const TLP* tlp) {
+    int itl = tlp ? tlp->itl : 0;
+    if (itl < 0 || itl >= kTableLooks) {
+        ozWarning("Table Look %d requested, but theres only %d in the list\n", itl + 1, kTableLooks);
+        return 8;
+    }
+    return cellbgcolors[itl][positionClass(row, rowCount)][positionClass(cell, cellCount)];
+}

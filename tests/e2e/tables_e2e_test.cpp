@@ -1,0 +1,226 @@
+// Tables through the real program: the rows, cells, spans, widths and
+// colours of real documents in the shipped HTML configuration, and LaTeX
+// that compiles for every corpus document with tables in both shipped LaTeX
+// configurations.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+const std::string kFixtures = OZ_FIXTURES_DIR;
+
+std::string convert(const std::string& fixture) {
+    // Picture files go to a private directory, removed afterwards.
+    std::string dir = oztest::makeTempDir();
+    auto r = oztest::runOzrune(
+        {"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir, kFixtures + "/" + fixture}, dir);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
+    return r.out;
+}
+
+std::string attribute(const std::string& tag, const std::string& name) {
+    std::smatch m;
+    if (std::regex_search(tag, m, std::regex(name + "=\"([^\"]*)\""))) return m[1];
+    return "";
+}
+
+// The tables of an HTML output, a line per row: each cell as [text], with
+// " c<n>" or " r<n>" when it spans columns or rows, and the cell's width
+// and colour when asked for.
+std::vector<std::string> tables(const std::string& html, bool widths = false, bool colours = false) {
+    std::vector<std::string> out;
+    std::regex tag("<(/?)(table|tr|td)\\b[^>]*>");
+    std::string current, cell;
+    bool inCell = false;
+    size_t at = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (inCell) cell += html.substr(at, m.position() - at);
+        at = m.position() + m.length();
+        bool end = m[1] == "/";
+        std::string name = m[2];
+        if (name == "table" && !end) {
+            current = "";
+        } else if (name == "table") {
+            out.push_back(current);
+        } else if (name == "tr" && !end) {
+            if (!current.empty()) current += "\n";
+        } else if (name == "td" && !end) {
+            std::string t = m.str();
+            cell = "";
+            inCell = true;
+            current += "[";
+            std::string style = attribute(t, "style");
+            if (attribute(t, "colspan") != "1") current += "c" + attribute(t, "colspan") + " ";
+            if (attribute(t, "rowspan") != "1") current += "r" + attribute(t, "rowspan") + " ";
+            std::smatch w;
+            if (widths && std::regex_search(style, w, std::regex("width:([0-9.]+)%"))) current += w[1].str() + "% ";
+            if (colours && std::regex_search(style, w, std::regex("background-color:(#[0-9a-f]+)")))
+                current += w[1].str() + " ";
+        } else if (name == "td") {
+            inCell = false;
+            // The cell's text without its markup, its white space collapsed.
+            std::string text = std::regex_replace(cell, std::regex("<[^>]*>"), " ");
+            text = std::regex_replace(text, std::regex("\\s+"), " ");
+            text = std::regex_replace(text, std::regex("^ | $"), "");
+            current += text + "]";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Tables, FeatureSample) {
+    // generated/features.doc: a heading row, a sum over two columns, a name
+    // over two rows.
+    auto t = tables(convert("sample.doc"), true);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0],
+              "[39.99% Name][23.88% Qty][36.13% Price]\n"
+              "[39.99% Apples][23.88% 3][36.13% 1.20]\n"
+              "[c2 63.87% Subtotal][36.13% 3.60]\n"
+              "[r2 39.99% Pears][23.88% 2][36.13% 0.80]\n"
+              "[23.88% 4][36.13% 1.60]");
+    EXPECT_NE(convert("sample.doc").find("<table style=\"width:22.81%\">"), std::string::npos);
+}
+
+TEST(Tables, Merges) {
+    // table-merges.doc: five grid columns; C and the cell under it are two
+    // merges of one cell each, so the empty cell stays.
+    EXPECT_EQ(tables(convert("table-merges.doc")),
+              std::vector<std::string>{"[c3 A][c2 B]\n[C][D][c2 E][F]\n[][G][c2 H][I J]\n[c5 K]"});
+    // 57603-seven_columns.doc: a row of seven equal cells built by inserting
+    // cells and setting their widths.
+    EXPECT_EQ(tables(convert("57603-seven_columns.doc")), std::vector<std::string>{"[][][][][][][]"});
+    EXPECT_EQ(tables(convert("simple-table.doc")),
+              std::vector<std::string>{"[Cell 1,1][Cell 1,2][Cell 1,3]\n[Cell 2,1][Cell 2,2][Cell 2,3]"});
+}
+
+TEST(Tables, NestedTablesAreParagraphsOfTheirCell) {
+    // Bug51686.doc: an outer table of three rows of two cells, one of which
+    // holds a table; the inner rows are not rows of the outer table.
+    auto t = tables(convert("Bug51686.doc"));
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(std::count(t[0].begin(), t[0].end(), '\n'), 2);
+    EXPECT_EQ(std::count(t[0].begin(), t[0].end(), '['), 6);
+}
+
+TEST(Tables, TableLookShading) {
+    // Bug50936_3.doc: the tables in look 23 have a dark blue first row.
+    auto t = tables(convert("Bug50936_3.doc"), false, true);
+    int shadedTables = 0;
+    for (const auto& table : t) {
+        size_t firstRowEnd = table.find('\n');
+        std::string first = table.substr(0, firstRowEnd);
+        std::string rest = firstRowEnd == std::string::npos ? "" : table.substr(firstRowEnd);
+        if (first.find("#000080") == std::string::npos) continue;
+        ++shadedTables;
+        EXPECT_EQ(first.find("#ffffff"), std::string::npos) << first;
+        EXPECT_EQ(rest.find("#000080"), std::string::npos) << rest;
+    }
+    EXPECT_EQ(shadedTables, 2);
+}
+
+TEST(Tables, Word95Rows) {
+    // Bug49933.doc: Word 95 rows of up to 14 cells in the 10-byte form.
+    auto t = tables(convert("Bug49933.doc"));
+    ASSERT_EQ(t.size(), 4u);
+    std::vector<int> rows;
+    size_t widest = 0;
+    for (const auto& table : t) {
+        rows.push_back(static_cast<int>(std::count(table.begin(), table.end(), '\n')) + 1);
+        std::stringstream in(table);
+        std::string row;
+        while (std::getline(in, row))
+            widest = std::max<size_t>(widest, static_cast<size_t>(std::count(row.begin(), row.end(), '[')));
+    }
+    // As LibreOffice reads it: 48 rows in 4 tables.
+    EXPECT_EQ(rows, (std::vector<int>{21, 12, 4, 11}));
+    EXPECT_EQ(widest, 14u);
+}
+
+namespace {
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+// The corpus documents LibreOffice reads with tables (its HTML has one).
+std::vector<std::string> documentsWithTables() {
+    std::vector<std::string> out;
+    const std::string ref = std::string(OZ_CORPUS_DIR) + "/reference/html/";
+    for (const std::string sub : {"", "generated/"}) {
+        DIR* d = opendir((std::string(OZ_CORPUS_DIR) + "/" + sub).c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".doc") != 0) continue;
+            std::string html = oztest::readFile(ref + name.substr(0, name.size() - 4) + ".html");
+            if (html.find("<table") != std::string::npos) out.push_back(sub + name);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string testName(const std::string& file) {
+    std::string s;
+    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return s;
+}
+
+class TablesInLaTeX : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(TablesInLaTeX, Compiles) {
+    const std::string pdflatex = findProgram("pdflatex");
+    if (pdflatex.empty()) GTEST_SKIP() << "pdflatex is not installed";
+    for (const char* config : {"ozLaTeX.xml", "ozCleanLaTeX.xml"}) {
+        SCOPED_TRACE(config);
+        std::string dir = oztest::makeTempDir();
+        auto conv = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/" + config, "--dir", dir,
+                                       std::string(OZ_CORPUS_DIR) + "/" + GetParam()},
+                                      dir);
+        // Refusals (fast-saved documents) are the corpus sweep's business.
+        if (conv.status == 0) {
+            {
+                std::ofstream f(dir + "/doc.tex", std::ios::binary);
+                f << conv.out;
+            }
+            EXPECT_NE(conv.out.find("\\multicolumn{"), std::string::npos);
+            auto tex = oztest::run({pdflatex, "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir, 300);
+            std::string log = oztest::readFile(dir + "/doc.log");
+            size_t bang = log.find("\n!");
+            EXPECT_EQ(tex.status, 0) << (bang == std::string::npos ? log.substr(0, 2000) : log.substr(bang, 800));
+        }
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, TablesInLaTeX, ::testing::ValuesIn(documentsWithTables()),
+                         [](const auto& info) { return testName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TablesInLaTeX);

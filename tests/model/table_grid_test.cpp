@@ -1,0 +1,402 @@
+// Table grid analysis: the table's cell edges and row spans from its rows,
+// the table looks' cell shading, and the look-ahead through the paragraphs
+// of a table (the grid once per table, the row's TAP once per row), over
+// stepped paragraphs and over a small document built here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/oz.h"
+#include "model/table.h"
+#include "sprm_test_support.h"
+#include "storage/error.h"
+#include "storage/generic.h"
+
+using sprmtest::Reports;
+
+namespace {
+
+// A row: its boundaries and, per cell, 0 no merge, 1 merged with the cell
+// above, 3 merged and restarting a merge.
+struct Row {
+    std::vector<int16_t> edges;
+    std::vector<int> merge;
+};
+
+TAP tapOf(const Row& r) {
+    TAP t;
+    t.itcMac = static_cast<int16_t>(r.edges.size() - 1);
+    for (size_t i = 0; i < r.edges.size(); ++i) t.rgdxaCenter[i] = r.edges[i];
+    for (size_t i = 0; i < r.merge.size(); ++i) {
+        t.rgtc[i].fVertMerge = r.merge[i] != 0;
+        t.rgtc[i].fVertRestart = r.merge[i] == 3;
+    }
+    return t;
+}
+
+std::vector<TAP> taps(const std::vector<Row>& rows) {
+    std::vector<TAP> out;
+    for (const Row& r : rows) out.push_back(tapOf(r));
+    return out;
+}
+
+using Spans = std::vector<std::vector<int32_t>>;
+
+}  // namespace
+
+TEST(TableGrid, EdgesAndSpans) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::vector<int16_t> edges;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"edges within 3 twips are one edge", {{{0, 1440, 2880}, {}}, {{0, 1442, 2880}, {}}}, {0, 1440, 2880},
+         {{1, 1}, {1, 1}}},
+        {"4 twips apart are two edges", {{{0, 1440, 2880}, {}}, {{0, 1444, 2880}, {}}}, {0, 1440, 1444, 2880},
+         {{1, 1}, {1, 1}}},
+        {"the edge met first stands", {{{0, 1443, 2880}, {}}, {{0, 1440, 1446, 2880}, {}}}, {0, 1443, 2880},
+         {{1, 1}, {1, 1, 1}}},
+        {"a merge over three rows",
+         {{{0, 1000, 2000}, {0, 3}}, {{0, 1000, 2000}, {0, 1}}, {{0, 1000, 2000}, {0, 1}}},
+         {0, 1000, 2000},
+         {{1, 3}, {1, 0}, {1, 0}}},
+        {"the cell above has other edges", {{{0, 1000, 2000}, {0, 3}}, {{0, 1200, 2000}, {0, 1}}},
+         {0, 1000, 1200, 2000}, {{1, 1}, {1, 1}}},
+        {"the cell above is not merged", {{{0, 1000, 2000}, {0, 0}}, {{0, 1000, 2000}, {0, 1}}}, {0, 1000, 2000},
+         {{1, 1}, {1, 1}}},
+        // As in table-merges.doc: a cell that restarts below a cell that
+        // restarts begins a range of its own.
+        {"a restart below a restart", {{{0, 1000, 2000}, {3, 0}}, {{0, 1000, 2000}, {3, 0}}}, {0, 1000, 2000},
+         {{1, 1}, {1, 1}}},
+        {"a merge under a restart under a merge",
+         {{{0, 1000}, {3}}, {{0, 1000}, {1}}, {{0, 1000}, {3}}, {{0, 1000}, {1}}, {{0, 1000}, {1}}},
+         {0, 1000},
+         {{2}, {0}, {3}, {0}, {0}}},
+        {"rows of different cell counts", {{{0, 500, 1000, 2000}, {0, 3, 0}}, {{0, 1000, 2000}, {1, 1}}},
+         {0, 500, 1000, 2000}, {{1, 1, 1}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ozParseState ps;
+        auto rows = taps(c.rows);
+        ozSetTableInfo(&ps, rows);
+        EXPECT_EQ(ps.cellEdges, c.edges);
+        EXPECT_EQ(ps.cellEdgeCount, c.edges.size());
+        EXPECT_EQ(ps.rowSpans, c.spans);
+        EXPECT_EQ(ps.tableRowCount, c.rows.size());
+    }
+}
+
+TEST(TableGrid, NoRowsGiveNoGrid) {
+    Reports rep;
+    ozParseState ps;
+    auto rows = taps({{{0, 1000}, {}}});
+    ozSetTableInfo(&ps, rows);
+    ozSetTableInfo(&ps, {});
+    EXPECT_EQ(rep.count("Broken tables, continuing and hoping for the best"), 1);
+    EXPECT_EQ(ps.cellEdgeCount, 0u);
+    EXPECT_TRUE(ps.cellEdges.empty());
+    EXPECT_TRUE(ps.rowSpans.empty());
+    EXPECT_EQ(ps.tableRowCount, 0u);
+}
+
+TEST(TableGrid, CellShadingByTableLook) {
+    TLP look;
+    struct Case {
+        int itl, row, cell, cells;
+        uint32_t rows;
+        int want;
+    };
+    const Case cases[] = {
+        // itl 24 shades the first and odd rows grey (16), the even and last
+        // ones white: the row classes of a five-row table.
+        {24, 0, 0, 3, 5, 16}, {24, 1, 0, 3, 5, 16}, {24, 2, 0, 3, 5, 8}, {24, 3, 0, 3, 5, 16}, {24, 4, 0, 3, 5, 8},
+        // The only row of a table is its last.
+        {24, 0, 0, 3, 1, 8},
+        // itl 39 tells the cell classes apart: first 4, even and odd 8, last 10.
+        {39, 1, 0, 5, 5, 4}, {39, 1, 1, 5, 5, 8}, {39, 1, 2, 5, 5, 8}, {39, 1, 4, 5, 5, 10}, {39, 1, 0, 1, 5, 10},
+        // itl 8: a black first row, then dark blue first cells and dark green others.
+        {8, 0, 0, 3, 4, 1}, {8, 0, 2, 3, 4, 1}, {8, 2, 0, 3, 4, 9}, {8, 3, 1, 3, 4, 11},
+        {23, 0, 1, 6, 22, 9}, {0, 0, 0, 2, 2, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "itl " << c.itl << " row " << c.row << " cell " << c.cell);
+        look.itl = static_cast<int16_t>(c.itl);
+        EXPECT_EQ(ozCellBgColor(c.row, c.cell, c.cells, c.rows, &look), c.want);
+    }
+    for (int itl : {40, -1, 1000}) {
+        Reports rep;
+        look.itl = static_cast<int16_t>(itl);
+        EXPECT_EQ(ozCellBgColor(0, 0, 2, 2, &look), 8);
+        std::string want = "Table Look " + std::to_string(itl + 1) + " requested, but theres only 40 in the list";
+        EXPECT_EQ(rep.count(want), 1) << rep.text();
+    }
+}
+
+namespace {
+
+// Paragraphs handed out from a list, as a stepper over a document would.
+class ListStepper : public oz::ParagraphStepper {
+public:
+    struct Para {
+        PAP pap;
+        uint32_t cpLim;
+    };
+    explicit ListStepper(std::vector<Para> paras, size_t from = 0) : paras_(std::move(paras)), at_(from) {}
+    bool next(PAP& pap, uint32_t& cpLim) override {
+        ++steps;
+        if (at_ >= paras_.size()) return false;
+        pap = paras_[at_].pap;
+        cpLim = paras_[at_].cpLim;
+        ++at_;
+        return true;
+    }
+    int steps = 0;
+
+private:
+    std::vector<Para> paras_;
+    size_t at_;
+};
+
+PAP cellPara() {
+    PAP p;
+    p.fInTable = 1;
+    return p;
+}
+
+PAP rowEnd(const Row& r, bool ttp = true) {
+    PAP p;
+    p.fInTable = 1;
+    p.fTtp = ttp ? 1 : 0;
+    p.ptap = tapOf(r);
+    return p;
+}
+
+PAP textPara() { return PAP{}; }
+
+}  // namespace
+
+// A nested table's inner row ends carry a TAP without fTtp: they are
+// paragraphs of their outer cell, not rows of the table.
+TEST(TableLookAhead, InnerRowEndsAreNotRows) {
+    const Row outer{{0, 3000, 6000}, {}};
+    const Row inner{{100, 900, 1700, 2500}, {}};
+    std::vector<ListStepper::Para> paras = {
+        {cellPara(), 2},  {rowEnd(inner, false), 3}, {cellPara(), 5}, {rowEnd(outer), 6},
+        {cellPara(), 8},  {cellPara(), 10},          {rowEnd(outer), 11}, {textPara(), 20},
+    };
+    ozParseState ps;
+    ListStepper grid(paras);
+    oz::fullTableInit(&ps, grid);
+    EXPECT_EQ(ps.tableAnalysed, 1);
+    EXPECT_EQ(ps.tableRowCount, 2u);
+    EXPECT_EQ(ps.cellEdges, (std::vector<int16_t>{0, 3000, 6000}));
+    EXPECT_EQ(ps.rowSpans, (Spans{{1, 1}, {1, 1}}));
+    // The grid is built once per table.
+    ListStepper again(paras);
+    oz::fullTableInit(&ps, again);
+    EXPECT_EQ(again.steps, 0);
+
+    PAP pap = cellPara();
+    ListStepper rowSteps(paras);
+    oz::rowTap(&ps, &pap, 0, rowSteps);
+    EXPECT_EQ(pap.ptap.itcMac, 2);
+    EXPECT_EQ(pap.ptap.rgdxaCenter[1], 3000);
+}
+
+// The row's TAP is looked for once per row: the other paragraphs of the row
+// take it without stepping; the next row looks again.
+TEST(TableLookAhead, RowTapOncePerRow) {
+    const Row first{{0, 1000, 2000}, {}};
+    const Row second{{0, 500, 2000}, {}};
+    std::vector<ListStepper::Para> paras = {
+        {cellPara(), 10}, {cellPara(), 20}, {cellPara(), 30}, {rowEnd(first), 31}, {cellPara(), 40},
+        {rowEnd(second), 41},
+    };
+    ozParseState ps;
+    struct Step {
+        uint32_t cp;
+        size_t from;
+        int steps;
+        int16_t edge1;
+    };
+    const Step steps[] = {{0, 0, 4, 1000}, {10, 1, 0, 1000}, {20, 2, 0, 1000}, {31, 4, 2, 500}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.cp);
+        ListStepper look(paras, s.from);
+        PAP pap = cellPara();
+        oz::rowTap(&ps, &pap, s.cp, look);
+        EXPECT_EQ(look.steps, s.steps);
+        EXPECT_EQ(pap.ptap.rgdxaCenter[1], s.edge1);
+    }
+    // A new table forgets the rows of the last one.
+    ListStepper grid(paras);
+    oz::fullTableInit(&ps, grid);
+    ListStepper look(paras, 1);
+    PAP pap = cellPara();
+    oz::rowTap(&ps, &pap, 10, look);
+    EXPECT_GT(look.steps, 0);
+}
+
+// A text that ends inside a table: the look-ahead stops with the rows it
+// found; a row without a row end leaves the paragraph's TAP as it was.
+TEST(TableLookAhead, TextEndingInsideATable) {
+    Reports rep;
+    const Row r{{0, 1000, 2000}, {}};
+    std::vector<ListStepper::Para> paras = {{cellPara(), 2}, {rowEnd(r), 3}, {cellPara(), 5}};
+    ozParseState ps;
+    ListStepper grid(paras);
+    oz::fullTableInit(&ps, grid);
+    EXPECT_EQ(ps.tableRowCount, 1u);
+    ListStepper look(paras, 2);
+    PAP pap = cellPara();
+    pap.ptap.itcMac = 7;
+    oz::rowTap(&ps, &pap, 3, look);
+    EXPECT_EQ(pap.ptap.itcMac, 7);
+
+    ozParseState none;
+    ListStepper empty({{cellPara(), 2}});
+    oz::fullTableInit(&none, empty);
+    EXPECT_EQ(none.tableAnalysed, 1);
+    EXPECT_EQ(none.tableRowCount, 0u);
+    EXPECT_EQ(rep.count("Broken tables"), 1);
+}
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    if (b.size() < at + 2) b.resize(at + 2, 0);
+    b[at] = v & 0xFF;
+    b[at + 1] = v >> 8;
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4, 0);
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// A Word 97 document of one 8-bit piece at 0x200 whose paragraphs are given
+// with their grpprls; one character run without properties.
+struct BuiltDoc {
+    ozParseState ps;
+    ozStream* main = nullptr;
+    ozStream* table = nullptr;
+};
+
+struct Para {
+    std::string text;
+    std::vector<uint8_t> grpprl;
+};
+
+void buildDoc(BuiltDoc& d, const std::vector<Para>& paras) {
+    std::vector<uint8_t> main(4 * 512, 0);
+    std::string text;
+    for (const auto& p : paras) text += p.text;
+    for (size_t i = 0; i < text.size(); ++i) main[0x200 + i] = static_cast<uint8_t>(text[i]);
+    // Paragraph page (page 2): FCs, 13-byte entries, the exceptions from the end.
+    const size_t page = 2 * 512;
+    uint32_t fc = 0x200;
+    size_t crun = paras.size();
+    put32(main, page, fc);
+    size_t papxAt = 480;
+    for (size_t i = 0; i < crun; ++i) {
+        fc += static_cast<uint32_t>(paras[i].text.size());
+        put32(main, page + 4 * (i + 1), fc);
+        std::vector<uint8_t> grpprl = paras[i].grpprl;
+        if (grpprl.size() % 2) grpprl.push_back(0);
+        size_t size = 3 + grpprl.size();
+        papxAt = (papxAt - size) & ~size_t(1);
+        main[page + papxAt] = static_cast<uint8_t>((2 + grpprl.size()) / 2);
+        for (size_t k = 0; k < grpprl.size(); ++k) main[page + papxAt + 3 + k] = grpprl[k];
+        main[page + 4 * (crun + 1) + 13 * i] = static_cast<uint8_t>(papxAt / 2);
+    }
+    main[page + 511] = static_cast<uint8_t>(crun);
+    // Character page (page 3): one run over the text.
+    put32(main, 3 * 512, 0x200);
+    put32(main, 3 * 512 + 4, fc);
+    main[3 * 512 + 511] = 1;
+
+    std::vector<uint8_t> table(0x200, 0);
+    auto n = static_cast<uint32_t>(text.size());
+    table[0] = 2;
+    put32(table, 1, 4 * 2 + 8);
+    put32(table, 5, 0);
+    put32(table, 9, n);
+    put32(table, 13 + 2, 0x40000000u | (0x200 * 2));
+    for (uint32_t at : {0x100u, 0x120u}) {
+        put32(table, at, 0x200);
+        put32(table, at + 4, fc);
+    }
+    put32(table, 0x108, 2);
+    put32(table, 0x128, 3);
+    ozStream_memory_create(d.ps.storage, &d.main, main);
+    ozStream_memory_create(d.ps.storage, &d.table, table);
+    d.ps.mainStream = d.ps.dataStream = d.main;
+    d.ps.tableStream = d.ps.table0Stream = d.table;
+    FIB& f = d.ps.fib;
+    f.wIdent = 0xA5EC;
+    f.nFib = 0xC1;
+    f.lid = 0x409;
+    f.fcMin = 0x200;
+    f.fcMac = fc;
+    f.ccpText = n;
+    f.lcbClx = 4 * 2 + 8 + 5;
+    f.fcPlcfbtePapx = 0x100;
+    f.lcbPlcfbtePapx = 12;
+    f.fcPlcfbteChpx = 0x120;
+    f.lcbPlcfbteChpx = 12;
+}
+
+const std::vector<uint8_t> kInTable = {0x16, 0x24, 1};
+// In a table, a row end, two cells at 0, 1000, 2000.
+const std::vector<uint8_t> kRowEnd = {0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 48, 0, 2, 0, 0, 0xE8, 0x03, 0xD0, 0x07};
+
+// What each paragraph begin saw: in a table, row end, the row's cells, the
+// table's rows; written to the string the handler data points at.
+int seeParagraphs(ozParseState* ps, int tag, void* record, int) {
+    if (tag != TagParaBegin) return 0;
+    auto* pap = static_cast<PAP*>(record);
+    *static_cast<std::string*>(ps->handlerData) += "[" + std::to_string(pap->fInTable) + std::to_string(pap->fTtp) + " cells " +
+            std::to_string(pap->ptap.itcMac) + " rows " + std::to_string(ps->tableRowCount) + "]";
+    return 0;
+}
+int noDocument(ozParseState*, int) { return 0; }
+
+}  // namespace
+
+// The walk gives every cell paragraph its row's TAP and the table's grid;
+// a text that ends inside a table still ends.
+TEST(TableLookAhead, WalkOfABuiltDocument) {
+    struct Case {
+        const char* name;
+        std::vector<Para> paras;
+        std::string want;
+    };
+    // The two 20-byte cell records the definition's cb announces.
+    std::vector<uint8_t> rowEnd = kRowEnd;
+    rowEnd.resize(rowEnd.size() + 40, 0);
+    const Case cases[] = {
+        {"a row, then text",
+         {{"a\a", kInTable}, {"b\a", kInTable}, {"\a", rowEnd}, {"after\r", {}}},
+         "[10 cells 2 rows 1][10 cells 2 rows 1][11 cells 2 rows 1][00 cells 0 rows 1]"},
+        {"text ends in the second row",
+         {{"a\a", kInTable}, {"b\a", kInTable}, {"\a", rowEnd}, {"c\a", kInTable}},
+         "[10 cells 2 rows 1][10 cells 2 rows 1][11 cells 2 rows 1][10 cells 0 rows 1]"},
+        {"text ends in the first row", {{"x\r", {}}, {"a\a", kInTable}, {"b\a", kInTable}},
+         "[00 cells 0 rows 0][10 cells 0 rows 0][10 cells 0 rows 0]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reports rep;
+        BuiltDoc d;
+        buildDoc(d, c.paras);
+        std::string seen;
+        d.ps.handlerData = &seen;
+        ozSetElementHandler(&d.ps, seeParagraphs);
+        ozSetDocumentHandler(&d.ps, noDocument);
+        EXPECT_EQ(ozHtml(&d.ps), 0);
+        EXPECT_EQ(seen, c.want);
+    }
+}
