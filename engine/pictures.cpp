@@ -18,9 +18,10 @@ void write(ExpandData* ed, const std::string& markup) { ed->out.bytes(markup.dat
 void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const Blip& blip, int16_t dx, int16_t dy) {
     const char* config = ed->configName.c_str();
     std::string name;
+    bool unreadable = false;
     if (found) {
         ed->pictures.latexNames = ozIsLaTeXConfig(config);
-        name = ozHtmlGraphic(ps, blip, ed->pictures);
+        name = ozHtmlGraphic(ps, blip, ed->pictures, &unreadable);
     }
     if (name.empty()) {
         write(ed, ozStrangeNoGraphicData(config, kind));
@@ -28,7 +29,8 @@ void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const
     }
     int width = static_cast<int>(ozTwipsToHPixels(ed->resolution, dx));
     int height = static_cast<int>(ozTwipsToVPixels(ed->resolution, dy));
-    write(ed, ozPrintGraphics(config, kind, width, height, name));
+    // A file pdflatex would fail on is shown as a frame, so the document compiles.
+    write(ed, unreadable ? oz::latexEmptyFrame(kind, width, height) : ozPrintGraphics(config, kind, width, height, name));
 }
 
 }  // namespace

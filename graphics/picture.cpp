@@ -95,6 +95,17 @@ std::string ozPrintGraphics(const char* config, int kind, int width, int height,
                   oz::percentEncodePath(name).c_str());
 }
 
+namespace oz {
+
+std::string latexEmptyFrame(int kind, int width, int height) {
+    std::string w = side(width), h = side(height);
+    if (width <= 0 && height <= 0) w = h = "\\baselineskip";
+    return format("\n\\resizebox{%s}{%s}\t\t  {\\fbox{\\phantom{?}}}\t\t  \n-- %#.2x graphic -- \n", w.c_str(), h.c_str(),
+                  kind);
+}
+
+}  // namespace oz
+
 std::string ozStrangeNoGraphicData(const char* config, int kind) {
     ozError(("Strange No Graphic Data in the 0x01/0x08 graphic\n"));
     if (ozIsLaTeXConfig(config))

@@ -14,6 +14,9 @@ std::string ozPrintGraphics(const char* config, int kind, int width, int height,
 std::string ozStrangeNoGraphicData(const char* config, int kind);
 
 namespace oz {
+// The LaTeX markup for a picture file pdflatex cannot read: an empty frame
+// of the picture's size in place of \includegraphics.
+std::string latexEmptyFrame(int kind, int width, int height);
 // A file name as an HTML attribute value: percent-encoded (RFC 3986), keeping
 // unreserved characters and "/", so nothing is left to escape as an entity.
 std::string percentEncodePath(const std::string& name);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <Magick++.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -166,6 +168,71 @@ int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png) {
 
 namespace {
 
+uint32_t be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The chunks of a PNG file in order, each within the file and, when
+// critical, with its checksum right; IHDR first, IEND last; the image data
+// inflate to their end. The inflated bytes are looked at and dropped.
+bool pngSound(std::span<const uint8_t> d) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (d.size() < 8 || !std::equal(kSignature, kSignature + 8, d.begin())) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    std::vector<uint8_t> scratch(1 << 16);
+    bool first = true, ended = false, inflated = false, ok = true;
+    size_t pos = 8;
+    while (ok && !ended) {
+        if (d.size() - pos < 12) { ok = false; break; }
+        uint32_t length = be32(&d[pos]);
+        if (length > d.size() - pos - 12) { ok = false; break; }
+        const uint8_t* type = &d[pos + 4];
+        const uint8_t* body = &d[pos + 8];
+        bool critical = (type[0] & 0x20) == 0;
+        uint32_t crc = static_cast<uint32_t>(crc32(0, type, 4 + length));
+        if (critical && crc != be32(body + length)) { ok = false; break; }
+        std::string name(reinterpret_cast<const char*>(type), 4);
+        if (first && name != "IHDR") { ok = false; break; }
+        first = false;
+        if (name == "IDAT" && !inflated) {
+            z.next_in = const_cast<Bytef*>(body);
+            z.avail_in = length;
+            while (z.avail_in > 0 && !inflated) {
+                z.next_out = scratch.data();
+                z.avail_out = static_cast<uInt>(scratch.size());
+                int r = inflate(&z, Z_NO_FLUSH);
+                if (r == Z_STREAM_END) inflated = true;
+                else if (r != Z_OK) { ok = false; break; }
+            }
+        }
+        if (name == "IEND") ended = true;
+        pos += 12 + size_t{length};
+    }
+    inflateEnd(&z);
+    return ok && ended && inflated;
+}
+
+// A JPEG file whose markers lead to a frame header (SOFn), as pdflatex
+// reads them to size the picture.
+bool jpegSound(std::span<const uint8_t> d) {
+    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+    size_t pos = 2;
+    while (pos + 4 <= d.size()) {
+        if (d[pos] != 0xFF) return false;
+        uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) { ++pos; continue; }  // fill byte
+        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) return pos + 10 <= d.size();
+        if (marker == 0xD9 || marker == 0xDA) return false;  // image end or data before any frame header
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { pos += 2; continue; }
+        size_t length = size_t{d[pos + 2]} << 8 | d[pos + 3];
+        if (length < 2) return false;
+        pos += 2 + length;
+    }
+    return false;
+}
+
 const char* extensionOf(uint16_t type) {
     switch (type) {
         case msoblipEMF: return ".emf";
@@ -182,7 +249,32 @@ bool isBmpFile(const std::vector<uint8_t>& data) { return data.size() >= 2 && da
 
 }  // namespace
 
-std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state) {
+namespace oz {
+
+bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data) {
+    switch (type) {
+        case msoblipPNG: return pngSound(data);
+        case msoblipJPEG: return jpegSound(data);
+        default: return true;
+    }
+}
+
+}  // namespace oz
+
+namespace {
+
+// With LaTeX names, whether pdflatex would fail on the file written.
+void checkForLaTeX(const oz::PictureState& state, const std::string& shown, uint16_t type,
+                   std::span<const uint8_t> data, bool* unreadable) {
+    if (!unreadable || !state.latexNames) return;
+    *unreadable = !oz::pdflatexReadable(type, data);
+    if (*unreadable) ozWarning("picture %s: its image data are damaged; LaTeX shows an empty frame\n", shown.c_str());
+}
+
+}  // namespace
+
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable) {
+    if (unreadable) *unreadable = false;
     int number = state.counter++;
     if (!oz::blipHasData(blip)) return "";
     const char* ext = extensionOf(blip.type);
@@ -200,6 +292,7 @@ std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& 
     }
     if (!isBmpFile(blip.bitmap.data)) {
         if (HandleBitmap(state, place, base + ext, blip.bitmap) != 0) return "";
+        checkForLaTeX(state, place.prefix + base + ext, blip.type, blip.bitmap.data, unreadable);
         return place.prefix + base + ext;
     }
     // A Windows bitmap file: written as it is, and as PNG when the image

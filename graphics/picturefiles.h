@@ -59,6 +59,11 @@ PicturePlace picturePlace(const char* fileName, const char* outputDir, bool late
 int writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes);
 
+// False when pdflatex could not read a picture of this kind: a PNG whose
+// structure, checksums or compressed image data are damaged, a JPEG without
+// a frame header. Other kinds are not looked at (true).
+bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data);
+
 // Limits the image library works under; set once by the program before its
 // first conversion. Beyond them an image is refused, not converted.
 struct ImageLimits {
@@ -80,5 +85,6 @@ int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const
 int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png);
 // Writes the picture's file(s) and returns the name the output refers to
 // (directory part included), or "" when no file was written. Every call
-// takes a number.
-std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state);
+// takes a number. With LaTeX names, *unreadable (when given) tells whether
+// pdflatex would fail on the file named (reported).
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable = nullptr);

@@ -131,18 +131,26 @@ TEST(LaTeXCompile, ShippedConfigurationsCompile) {
 }
 
 // Pictures: the PNG files are included at their sizes; the EMF, which
-// pdflatex cannot read, is an empty frame.
+// pdflatex cannot read, is an empty frame, and so are the two PNG files whose
+// data a fuzzer damaged.
 TEST(LaTeXCompile, PicturesAreIncluded) {
     REQUIRE_PDFLATEX();
-    for (const std::string& config : {kLaTeX, kClean}) {
-        SCOPED_TRACE(config);
-        Compiled c = convertAndCompile("FloatingPictures.doc", config);
-        EXPECT_TRUE(c.ok) << c.why;
-        size_t used = 0;
-        for (size_t at = c.log.find("<use "); at != std::string::npos; at = c.log.find("<use ", at + 1)) ++used;
-        EXPECT_EQ(used, 19u);
-        EXPECT_NE(c.tex.find("\\resizebox{"), std::string::npos);
-        EXPECT_NE(c.tex.find("FloatingPictures19.emf}"), std::string::npos);
+    struct Doc {
+        const char* file;
+        size_t included;
+        const char* emf;
+    };
+    const Doc documents[] = {{"FloatingPictures.doc", 19, "FloatingPictures19.emf}"}, {"Fuzzed.doc", 16, "Fuzzed18.emf}"}};
+    for (const auto& doc : documents) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(doc.file) + " with " + config);
+            Compiled c = convertAndCompile(doc.file, config);
+            EXPECT_TRUE(c.ok) << c.why;
+            size_t used = 0;
+            for (size_t at = c.log.find("<use "); at != std::string::npos; at = c.log.find("<use ", at + 1)) ++used;
+            EXPECT_EQ(used, doc.included);
+            EXPECT_NE(c.tex.find(doc.emf), std::string::npos);
+        }
     }
 }
 

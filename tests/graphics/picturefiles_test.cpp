@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <Magick++.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -271,6 +272,58 @@ TEST(PictureMarkup, ReferencesAndPlaceholders) {
               "\n\\resizebox*{\\baselineskip}{!}{\\includegraphics{placeholder.eps}} \t\t  \n-- 0x01 graphic: "
               "StrangeNoGraphicData --");
     EXPECT_NE(cap.err().find("Strange No Graphic Data in the 0x01/0x08 graphic\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What pdflatex could not read is found before LaTeX is given it.
+TEST(PictureChecks, DamagedImagesForLaTeX) {
+    const Bytes png = oztest::readBytes(std::string(OZ_FIXTURES_DIR) + "/blue.png");
+    ASSERT_GT(png.size(), 60u);
+    Bytes badCrc = png;
+    badCrc[20] ^= 0x01;  // inside IHDR
+    // Compressed image data that do not inflate, under a right checksum.
+    Bytes badData = png;
+    size_t idat = std::string(png.begin(), png.end()).find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    uint32_t idatLength = uint32_t{png[idat - 4]} << 24 | png[idat - 3] << 16 | png[idat - 2] << 8 | png[idat - 1];
+    for (size_t i = 0; i < idatLength; i += 7) badData[idat + 4 + i] ^= 0x5A;
+    uint32_t crc = static_cast<uint32_t>(crc32(0, &badData[idat], 4 + idatLength));
+    for (int i = 0; i < 4; ++i) badData[idat + 4 + idatLength + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 12));  // no IEND
+    Bytes ancillary = png;
+    // A chunk pdflatex passes over: a text chunk with a wrong checksum, before IEND.
+    Bytes text = {0, 0, 0, 1, 't', 'E', 'X', 't', 'x', 1, 2, 3, 4};
+    ancillary.insert(ancillary.end() - 12, text.begin(), text.end());
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0};
+    Bytes jpegNoFrame = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xDA, 0, 2, 0xFF, 0xD9};
+    Bytes jpegLengthPastEnd = {0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0};
+    struct Case {
+        const char* name;
+        uint16_t type;
+        Bytes data;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a sound PNG", msoblipPNG, png, true},
+        {"a critical checksum wrong", msoblipPNG, badCrc, false},
+        {"image data that do not inflate", msoblipPNG, badData, false},
+        {"no end chunk", msoblipPNG, cut, false},
+        {"an ancillary checksum wrong", msoblipPNG, ancillary, true},
+        {"not a PNG", msoblipPNG, Bytes{'G', 'I', 'F'}, false},
+        {"a JPEG frame header", msoblipJPEG, jpeg, true},
+        {"a JPEG scan before any frame", msoblipJPEG, jpegNoFrame, false},
+        {"a JPEG segment past the end", msoblipJPEG, jpegLengthPastEnd, false},
+        {"metafiles are not looked at", msoblipWMF, Bytes{1, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(oz::pdflatexReadable(c.type, c.data), c.readable);
+    }
+    EXPECT_EQ(oz::latexEmptyFrame(1, 50, 37),
+              "\n\\resizebox{50pt}{37pt}\t\t  {\\fbox{\\phantom{?}}}\t\t  \n-- 0x01 graphic -- \n");
 }
 
 }  // namespace
