@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/cli.h"
+#include "engine/startup.h"
 #include "graphics/picturefiles.h"
 #include "storage/error.h"
 
@@ -30,10 +31,12 @@ const struct option long_options[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!oz::standardDescriptorsOpen()) return -1;
     ozInitError();
     if (argc <= 1) usage();
 
     oz::RunOptions opts;
+    char* passwordArg = nullptr;
     for (;;) {
         int index = 0;
         int c = getopt_long(argc, argv, "c:x:p:d:", long_options, &index);
@@ -41,11 +44,18 @@ int main(int argc, char** argv) {
         switch (c) {
             case 'c': opts.charset = optarg; opts.charsetGiven = true; break;
             case 'x': opts.config = optarg; opts.configGiven = true; break;
-            case 'p': opts.password = optarg; break;
+            case 'p':
+                // A later one replaces it: the earlier one is not needed, nor left readable.
+                if (passwordArg) oz::wipe(passwordArg, strlen(passwordArg));
+                passwordArg = optarg;
+                break;
             case 'd': opts.outputDir = optarg; break;
             default: usage();
         }
     }
+    // Taken out of the argument list before anything else happens.
+    oz::SecretArgument password(passwordArg);
+    opts.password = password.get();
     if (optind >= argc) {
         fprintf(stderr, "No file name given to open\n");
         return -1;
@@ -54,20 +64,9 @@ int main(int argc, char** argv) {
     // The image library gets its limits before any picture reaches it.
     oz::setImageLimits();
 
-    // Probe: a file we cannot even open gets the system's reason, not a
-    // vaguer complaint from deeper down.
-    FILE* probe = fopen(opts.fileName, "rb");
-    if (!probe) {
-        fprintf(stderr, "Failed to open %s: %s\n", opts.fileName, strerror(errno));
-        return -1;
-    }
-    fclose(probe);
+    // Probe: a file we cannot even open, or one that is not a file, gets
+    // the system's reason, not a vaguer complaint from deeper down.
+    if (!oz::documentCanBeRead(opts.fileName)) return -1;
 
-    int status = oz::convertDocument(opts);
-    if (opts.password) {
-        // The password has done its work; do not leave it in the argument vector.
-        volatile char* p = const_cast<char*>(opts.password);
-        while (*p) *p++ = '\0';
-    }
-    return status;
+    return oz::convertDocument(opts);
 }

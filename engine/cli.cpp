@@ -1,6 +1,7 @@
 #include "engine/cli.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     sd.tokenTreeLive = &ps.tokenTreeLive;
     // The default name falls back to the installed file quietly; a name the
     // user gave is reported when it has to be replaced.
-    sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr);
+    sd.configFile = ozOpenConfig(opts.configGiven ? opts.config.c_str() : nullptr, &sd.fileName);
     if (!sd.configFile) {
         ozError(("config file not found\n"));
         ozReleaseStateData(&sd);
@@ -111,8 +112,11 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
         ed.configuration = &sd;
         ps.handlerData = &ed;
         r = ozHtml(&ps);
-        ed.out.flushChar();
-        fflush(ed.out.sink());
+        // A document that did not reach its reader is a failed conversion.
+        if (!ed.out.finish()) {
+            fprintf(stderr, "cannot write the output: %s\n", strerror(ed.out.error()));
+            r = -1;
+        }
     }
     ozReleaseStateData(&sd);
     ozOLEFree(ps.storage);

@@ -2,6 +2,7 @@
 #include "engine/ozConfig.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,18 @@
 void oz::reportConfigError(const char* message, long line) {
     ozError(("%s at line %d\n", message ? message : "", static_cast<int>(line)));
 }
+
+namespace {
+
+// A loading failure, named by the configuration's file when it has one.
+void reportLoadError(const StateData* sd, const char* message, long line) {
+    if (sd->fileName.empty())
+        oz::reportConfigError(message, line);
+    else
+        ozError(("%s: %s at line %d\n", sd->fileName.c_str(), message ? message : "", static_cast<int>(line)));
+}
+
+}  // namespace
 
 void oz::XmlParser::reportError() const {
     reportConfigError(XML_ErrorString(XML_GetErrorCode(p_)), static_cast<long>(XML_GetCurrentLineNumber(p_)));
@@ -123,6 +136,7 @@ void startElement(void* userData, const char* name, const char** /*atts*/) {
             sd->openSlotElement = sd->openElement;
             sd->openSlot = k;
             SlotText& s = t.slots[k];
+            if (!s.present) s.line = currentLine(sd);
             s.present = true;
             appendToSlot(sd, s, "<begin>", 7);
             break;
@@ -231,7 +245,7 @@ namespace {
 constexpr size_t kConfigBlock = 5120;
 
 // Feeds the blocks that `next` gives (fewer than a whole block ends the
-// input) through one parser.
+// input; a negative count is a read error, errno set) through one parser.
 template <class Next>
 int parseBlocks(StateData* sd, Next next) {
     oz::XmlParser parser;
@@ -243,10 +257,17 @@ int parseBlocks(StateData* sd, Next next) {
     char buf[kConfigBlock];
     int result = 0;
     for (;;) {
-        size_t n = next(buf, kConfigBlock);
-        bool final = n < kConfigBlock;
+        long n = next(buf, kConfigBlock);
+        if (n < 0) {
+            int err = errno;
+            ozError(("cannot read the configuration %s: %s\n", sd->fileName.c_str(), strerror(err)));
+            result = 1;
+            break;
+        }
+        bool final = static_cast<size_t>(n) < kConfigBlock;
         if (XML_Parse(parser.get(), buf, static_cast<int>(n), final) == XML_STATUS_ERROR) {
-            parser.reportError();
+            reportLoadError(sd, XML_ErrorString(XML_GetErrorCode(parser.get())),
+                            static_cast<long>(XML_GetCurrentLineNumber(parser.get())));
             result = 1;
             break;
         }
@@ -256,12 +277,19 @@ int parseBlocks(StateData* sd, Next next) {
     sd->ignored.clear();
     closeSlot(sd);
     // Every slot is parsed now, while the vocabulary is live; expansions
-    // then replay the parsed form.
-    if (result == 0)
-        for (const auto& t : sd->templates)
-            for (const SlotText& s : t.slots)
-                if (s.present && !s.parsed) s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
-    return result;
+    // then replay the parsed form. A slot that does not parse is an error
+    // of the configuration, refused now rather than at every use.
+    if (result != 0) return result;
+    const SlotText* first = nullptr;  // the failing slot met first in the file
+    for (const auto& t : sd->templates)
+        for (const SlotText& s : t.slots) {
+            if (!s.present) continue;
+            if (!s.parsed) s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
+            if (s.parsed->failed && (!first || s.line < first->line)) first = &s;
+        }
+    if (!first) return 0;
+    reportLoadError(sd, first->parsed->error.c_str(), first->line + first->parsed->errorLine - 1);
+    return 1;
 }
 
 }  // namespace
@@ -272,24 +300,31 @@ int ozParseConfig(StateData* sd) {
         exit(-1);
     }
     FILE* f = sd->configFile.get();
-    return parseBlocks(sd, [f](char* buf, size_t cap) { return fread(buf, 1, cap, f); });
+    return parseBlocks(sd, [f](char* buf, size_t cap) -> long {
+        errno = 0;
+        size_t n = fread(buf, 1, cap, f);
+        if (n < cap && ferror(f)) return -1;
+        return static_cast<long>(n);
+    });
 }
 
 int ozParseConfigText(StateData* sd, const char* text, size_t length) {
     size_t pos = 0;
-    return parseBlocks(sd, [&](char* buf, size_t cap) {
+    return parseBlocks(sd, [&](char* buf, size_t cap) -> long {
         size_t n = std::min(cap, length - pos);
         if (n) std::memcpy(buf, text + pos, n);
         pos += n;
-        return n;
+        return static_cast<long>(n);
     });
 }
 
-oz::FilePtr ozOpenConfig(const char* name) {
+oz::FilePtr ozOpenConfig(const char* name, std::string* openedName) {
     static const char kInstalled[] = OZ_CONFIG_DIR "/ozHtml.xml";
     bool named = name != nullptr;
     if (!name) name = "ozHtml.xml";
+    if (openedName) *openedName = name;
     if (FILE* f = fopen(name, "rb")) return oz::FilePtr(f);
     if (named) ozError(("Attempt to open %s failed, using %s\n", name, kInstalled));
+    if (openedName) *openedName = kInstalled;
     return oz::FilePtr(fopen(kInstalled, "rb"));
 }

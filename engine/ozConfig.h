@@ -408,6 +408,7 @@ std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t lengt
 struct SlotText {
     bool present = false;  // false: the configuration did not fill this slot
     std::string text;      // "<begin>" content "</begin>"
+    long line = 1;         // the line of the configuration where the slot begins
     mutable std::shared_ptr<const CompiledSlot> parsed;  // filled when loading ends, or at first use
 
     const CompiledSlot& compiled() const {
@@ -430,6 +431,8 @@ struct StateData {
     int openSlot = -1;
     int openSlotLength = 0;
     oz::FilePtr configFile;
+    // The configuration's file name, for messages; may be empty.
+    std::string fileName;
     // Loading only: the parser at work (for line numbers in warnings) and,
     // per open element, whether it was a slot tag that was ignored, so that
     // its end tag is ignored too.
@@ -444,8 +447,9 @@ struct StateData {
 };
 
 void ozInitStateData(StateData* sd);
-// Reads and parses sd->configFile to its end: 0, or 1 for XML that is not
-// well formed (reported as "%s at line %d\n").
+// Reads and parses sd->configFile to its end: 0, or 1 after a reported
+// failure: the file cannot be read, is not well-formed XML ("%s at line
+// %d\n"), or holds a slot whose text is not (the line is the file's).
 int ozParseConfig(StateData* sd);
 void ozReleaseStateData(StateData* sd);
 void ozListStateData(const StateData* sd);
@@ -460,5 +464,6 @@ void charData(void* userData, const char* s, int len);
 }  // namespace oz::config
 
 // Opens the configuration file `name` ("ozHtml.xml" when null), falling back
-// to the installed copy.
-oz::FilePtr ozOpenConfig(const char* name);
+// to the installed copy; `openedName`, when given, receives the name of the
+// file opened.
+oz::FilePtr ozOpenConfig(const char* name, std::string* openedName = nullptr);

@@ -134,6 +134,17 @@ void Output::flushChar() {
     writeCodePoint(*this, 0xFFFD, cs.c_str());
 }
 
+void Output::noteError() {
+    if (!error_) error_ = errno ? errno : EIO;
+}
+
+bool Output::finish() {
+    flushChar();
+    errno = 0;
+    if (std::fflush(sink()) != 0 || std::ferror(sink())) noteError();
+    return error_ == 0;
+}
+
 void Output::bytes(const void* data, size_t n) {
     flushChar();
     raw(data, n);

@@ -51,10 +51,16 @@ public:
     // low half), writing U+FFFD for it. bytes() does this itself; call it at
     // the document end.
     void flushChar();
-    // Raw write, bypassing the pending-character rule.
+    // Raw write, bypassing the pending-character rule. After a failed write
+    // nothing more is written: the output is lost already.
     void raw(const void* data, size_t n) {
-        if (n) std::fwrite(data, 1, n, sink());
+        if (n && !error_ && std::fwrite(data, 1, n, sink()) != n) noteError();
     }
+    // Ends the output: the open character, then the sink's buffer. False
+    // when any write or the flush failed; error() then tells why.
+    bool finish();
+    // The errno of the first failed write, 0 when none failed.
+    int error() const { return error_; }
     // True the first time a name is met: a missing converter is reported once.
     bool firstReport(const char* name);
 
@@ -70,7 +76,10 @@ public:
     std::string pendingCharset;
 
 private:
+    void noteError();
+
     FILE* sink_ = nullptr;
+    int error_ = 0;
     std::vector<std::string> reported_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <span>
+#include <vector>
 
 #include "model/bintree.h"
 #include "model/fkp.h"
@@ -26,6 +27,80 @@ void applyCharacterGrpprl(oz::SprmCodeWidth width, int operandVersion, CHP* chp,
 void putCode(std::vector<uint8_t>& out, uint16_t code) {
     out.push_back(static_cast<uint8_t>(code & 0xFF));
     out.push_back(static_cast<uint8_t>(code >> 8));
+}
+
+// One whole sprm of a grpprl: its code and its bytes, code included.
+struct SprmSpan {
+    uint16_t code = 0;
+    std::span<const uint8_t> bytes;
+};
+
+// The next whole sprm of a two-byte-code grpprl; false at its end (the
+// grpprl iterator's end rule).
+bool nextSprm(oz::ByteCursor& cur, std::span<const uint8_t> grpprl, int version, SprmSpan& s) {
+    size_t start = cur.pos();
+    uint16_t code = 0;
+    oz::ByteCursor operand;
+    if (!oz::takeSprm(version, oz::SprmCodeWidth::Two, cur, code, operand)) return false;
+    s = {code, grpprl.subspan(start, cur.pos() - start)};
+    return true;
+}
+
+// The whole sprms of a grpprl ordered by code, one per code (the later of
+// two with the same code wins).
+std::vector<SprmSpan> sprmsInCodeOrder(std::span<const uint8_t> grpprl, int version) {
+    std::vector<SprmSpan> list;
+    oz::ByteCursor cur(grpprl);
+    for (SprmSpan s; nextSprm(cur, grpprl, version, s);) list.push_back(s);
+    std::stable_sort(list.begin(), list.end(), [](const SprmSpan& a, const SprmSpan& b) { return a.code < b.code; });
+    std::vector<SprmSpan> unique;
+    unique.reserve(list.size());
+    for (size_t k = 0; k < list.size(); ++k)
+        if (k + 1 == list.size() || list[k + 1].code != list[k].code) unique.push_back(list[k]);
+    return unique;
+}
+
+// Merges the base's sprms, which `nextBase` hands out, with the style's own
+// (both in code order): the style's sprm replaces the base's one of the same
+// code. False, leaving `merged` incomplete, when the base turns out not to
+// be in strict code order. Counts the sprms met in `found`.
+template <class NextBase>
+bool mergeInCodeOrder(NextBase nextBase, const std::vector<SprmSpan>& own, std::vector<uint8_t>& merged,
+                      size_t& found) {
+    // Sprms that lie next to each other in their grpprl are copied as one
+    // piece: a long base goes across in a few copies, not one per sprm.
+    const uint8_t* pending = nullptr;
+    size_t pendingSize = 0;
+    auto flush = [&]() {
+        if (pendingSize) merged.insert(merged.end(), pending, pending + pendingSize);
+        pendingSize = 0;
+    };
+    auto put = [&](const SprmSpan& s) {
+        if (pendingSize && pending + pendingSize == s.bytes.data()) {
+            pendingSize += s.bytes.size();
+            return;
+        }
+        flush();
+        pending = s.bytes.data();
+        pendingSize = s.bytes.size();
+    };
+    found = own.size();
+    size_t j = 0;
+    long prev = -1;
+    for (SprmSpan s; nextBase(s);) {
+        if (s.code <= prev) {
+            flush();
+            return false;
+        }
+        prev = s.code;
+        ++found;
+        while (j < own.size() && own[j].code < s.code) put(own[j++]);
+        if (j < own.size() && own[j].code == s.code) continue;
+        put(s);
+    }
+    while (j < own.size()) put(own[j++]);
+    flush();
+    return true;
 }
 
 uint16_t codeAt(const void* p) {
@@ -147,28 +222,28 @@ int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }
 int ozCompEQ(const void* a, const void* b) { return codeAt(a) == codeAt(b); }
 
 void ozMergeCHPXFromBucket(CHPX* dest, const UPXF* upxf, int version) {
-    // The sprms in code order, one per code. The operands of the base's
-    // grpprl first, then the style's own: the style's sprm replaces the
+    // The sprms in code order, one per code; the style's sprm replaces the
     // base's one of the same code, so a style can undo what its base sets.
-    // An ordered map rather than the unbalanced Bintree: a grpprl whose codes
-    // ascend (as written ones do) would make that tree a list, and merging a
-    // long one into each of a chain of styles quadratic per style.
-    std::map<uint16_t, std::span<const uint8_t>> byCode;
-    auto collect = [&](const std::vector<uint8_t>& grpprl) {
-        oz::forEachSprm(version, oz::SprmCodeWidth::Two, grpprl, [&](uint16_t code, oz::ByteCursor& operand) {
-            byCode.insert_or_assign(code, std::span<const uint8_t>(operand.data(), operand.size()));
-        });
-    };
-    collect(dest->grpprl);
-    collect(upxf->grpprl);
-    if (byCode.empty()) return;
-
+    // The base's grpprl is the result of its own merge, already in code
+    // order, so one pass over it merges the style's few sprms in: a chain of
+    // styles costs the sum of its lists, not a rebuilt ordering of its base's
+    // whole list at every style.
+    const std::vector<SprmSpan> own = sprmsInCodeOrder(upxf->grpprl, version);
     std::vector<uint8_t> merged;
     merged.reserve(dest->grpprl.size() + upxf->grpprl.size());
-    for (const auto& [code, operand] : byCode) {
-        putCode(merged, code);
-        merged.insert(merged.end(), operand.begin(), operand.end());
+    size_t found = 0;
+    std::span<const uint8_t> baseBytes(dest->grpprl);
+    oz::ByteCursor cur(baseBytes);
+    auto streamed = [&](SprmSpan& s) { return nextSprm(cur, baseBytes, version, s); };
+    if (!mergeInCodeOrder(streamed, own, merged, found)) {
+        // A base that did not come from this merge: order it first.
+        const std::vector<SprmSpan> base = sprmsInCodeOrder(baseBytes, version);
+        size_t k = 0;
+        auto listed = [&](SprmSpan& s) { return k < base.size() ? (s = base[k++], true) : false; };
+        merged.clear();
+        mergeInCodeOrder(listed, own, merged, found);
     }
+    if (found == 0) return;
     dest->grpprl = std::move(merged);
     dest->cbGrpprl = static_cast<uint32_t>(dest->grpprl.size());
 }

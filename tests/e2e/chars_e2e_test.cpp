@@ -21,9 +21,9 @@ oztest::RunResult convert(const std::string& fixture, std::vector<std::string> e
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
     // A fresh directory for the run and its picture files.
-    std::string dir = oztest::makeTempDir();
-    args.insert(args.begin(), {"--dir", dir});
-    return oztest::runOzrune(args, dir);
+    oztest::TempDir dir;
+    args.insert(args.begin(), {"--dir", dir.path()});
+    return oztest::runOzrune(args, dir.path());
 }
 
 std::string stripTags(const std::string& html) {

@@ -1,12 +1,19 @@
 // The command line: usage, option parsing and the failures users meet first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/startup.h"
 #include "support/run.h"
 
 namespace {
+
+const std::string kFixtures = OZ_FIXTURES_DIR;
+const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
 const char* kUsage =
     "Usage: Ozrune [--config config.xml] [--charset charset] [--password password] [--dir dir] filename.doc\n";
@@ -37,10 +44,12 @@ TEST(CommandLine, UsageAndEarlyFailures) {
 }
 
 TEST(CommandLine, OptionsPastTheProbeOnlyChangeTheStatus) {
-    // These get past the argument checks; what they print comes from the
-    // document model, so only their statuses are pinned here.
+    // These get past the option parsing; the directory given as the document
+    // is then refused, so only the status and the missing usage text are
+    // pinned here.
     struct Case { const char* name; std::vector<std::string> args; };
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     const Case cases[] = {
         {"a directory", {dir}},
         {"options after the file", {dir, "--charset=utf-8"}},
@@ -52,6 +61,92 @@ TEST(CommandLine, OptionsPastTheProbeOnlyChangeTheStatus) {
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.out.find("Usage:"), std::string::npos);
     }
+}
+
+// A failure is never reported as success: output that cannot be written,
+// a configuration that cannot be used and a document that is not a file all
+// end with status 255, a message naming the cause, and no output.
+TEST(CommandLine, FailuresEndInAFailureStatus) {
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
+    auto write = [&](const char* name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        FILE* f = fopen(path.c_str(), "w");
+        if (f) {
+            fputs(text.c_str(), f);
+            fclose(f);
+        }
+        return path;
+    };
+    // The shipped configuration with one slot spoilt.
+    std::string shipped = oztest::readFile(kHtml);
+    auto spoil = [&](const std::string& insert) {
+        std::string text = shipped;
+        size_t at = text.find("<begin>&lt;!DOCTYPE");
+        if (at != std::string::npos) text.insert(at + 7, insert);
+        return text;
+    };
+    const std::string brokenSlot = write("broken.xml", spoil("<a></a>"));
+    const std::string nested = write("nested.xml", spoil("<section><section></section></section>"));
+    ASSERT_NE(shipped.find("<begin>&lt;!DOCTYPE"), std::string::npos);
+    // The line of the spoilt slot in the configuration file.
+    const std::string slotLine = std::to_string(
+        1 + std::count(shipped.begin(), shipped.begin() + shipped.find("<begin>&lt;!DOCTYPE"), '\n'));
+
+    const std::string doc = kFixtures + "/simple.doc";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const oztest::OutputTarget* target;  // nullptr: captured
+        int status;
+        std::string errPart;
+        bool outEmpty;
+    };
+    const oztest::OutputTarget full{false, "/dev/full"};
+    const oztest::OutputTarget closed{true, ""};
+    const Case cases[] = {
+        {"a plain conversion", {"--config", kHtml, doc}, nullptr, 0, "", false},
+        {"output on a full device", {"--config", kHtml, doc}, &full, 255,
+         "cannot write the output: No space left on device\n", true},
+        {"output closed", {"--config", kHtml, doc}, &closed, 255, "Standard output is not open", true},
+        {"a slot that does not parse", {"--config", brokenSlot, doc}, nullptr, 255,
+         brokenSlot + ": no element found at line " + slotLine + "\n", true},
+        {"a container nested in the document slot", {"--config", nested, doc}, nullptr, 255,
+         nested + ": no element found at line " + slotLine + "\n", true},
+        {"a directory as configuration", {"--config", dir, doc}, nullptr, 255,
+         "cannot read the configuration " + dir + ": Is a directory\n", true},
+        {"a directory as document", {"--config", kHtml, dir}, nullptr, 255,
+         "Failed to open " + dir + ": it is a directory\n", true},
+        {"a device as document", {"--config", kHtml, "/dev/null"}, nullptr, 255,
+         "Failed to open /dev/null: it is not a regular file\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = c.target ? oztest::runOzruneTo(c.args, *c.target) : oztest::runOzrune(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.empty(), c.outEmpty) << r.out.substr(0, 400);
+        if (c.status != 0) {
+            // One message for one failure.
+            size_t lines = 0;
+            for (char ch : r.err) lines += ch == '\n';
+            EXPECT_LE(lines, 2u) << r.err;
+        }
+    }
+}
+
+// The password is taken out of the argument list (what /proc shows) the
+// moment the options are read; the program keeps its own copy.
+TEST(CommandLine, PasswordArgumentIsTakenOutOfTheArguments) {
+    char argument[] = "--password=s3cret";
+    char* value = argument + 11;
+    {
+        oz::SecretArgument held(value);
+        EXPECT_STREQ(held.get(), "s3cret");
+        EXPECT_EQ(std::string(argument, sizeof argument - 1), std::string("--password=") + std::string(6, '\0'));
+    }
+    oz::SecretArgument none(nullptr);
+    EXPECT_EQ(none.get(), nullptr);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
     const std::string file = GetParam();
     const std::string path = std::string(OZ_CORPUS_DIR) + "/" + file;
-    std::string outDir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& outDir = tmp.path();
     auto r = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", outDir, path}, outDir);
     EXPECT_NE(r.status, 128 + SIGKILL) << "still running after " << oztest::kHangSeconds << " s: taken as a hang";
     EXPECT_TRUE(r.status == 0 || r.status == 255) << "crashed: status " << r.status << "\n" << r.err.substr(0, 4000);
@@ -74,8 +75,6 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 4000);
         EXPECT_FALSE(r.out.empty());
     }
-    std::string cmd = "rm -rf '" + outDir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << outDir;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(corpusDocuments()),

@@ -20,8 +20,8 @@ const std::string kConfig = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 bool commandLineConverts() {
     static int state = -1;
     if (state < 0) {
-        std::string dir = oztest::makeTempDir();
-        auto r = oztest::runOzrune({"--config", kConfig, "--dir", dir, kFixtures + "/sample.doc"}, dir);
+        oztest::TempDir dir;
+        auto r = oztest::runOzrune({"--config", kConfig, "--dir", dir.path(), kFixtures + "/sample.doc"}, dir.path());
         state = r.status == 0 && !r.out.empty();
     }
     return state == 1;
@@ -47,7 +47,8 @@ struct Twin {
 // Converts `src` copied as `name` into a fresh directory, run from there, so
 // that file-name placeholders and picture names are the same for twins.
 Twin convertAs(const std::string& src, const std::string& name, std::vector<std::string> extra = {}) {
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     std::filesystem::copy_file(src, dir + "/" + name);
     extra.insert(extra.begin(), {"--config", kConfig});
     extra.push_back(name);
@@ -123,7 +124,8 @@ TEST(ObfuscatedWord95, ConvertsLikeTheOriginal) {
     REQUIRE_CONVERSION();
     for (const char* doc : {"word95err.doc", "Word6.doc"}) {
         SCOPED_TRACE(doc);
-        std::string dir = oztest::makeTempDir();
+        oztest::TempDir tmp;
+        const std::string& dir = tmp.path();
         std::string obfuscated = dir + "/obfuscated.doc";
         ASSERT_TRUE(cryptotest::writeObfuscatedCopy(kFixtures + "/" + doc, obfuscated, "Geheim95", 0x3C, 0xA7));
         auto plain = convertAs(kFixtures + "/" + doc, "doc.doc");

@@ -73,7 +73,8 @@ TEST(ShippedHtml, ConvertsIntoADocumentSkeleton) {
 }
 
 TEST(Configuration, MissingOrBrokenConfigurationStopsBeforeTheWalk) {
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     std::string broken = dir + "/broken.xml";
     FILE* f = fopen(broken.c_str(), "w");
     ASSERT_TRUE(f);

@@ -49,7 +49,8 @@ TEST(FastSaved, ManyPiecesConvertInTime) {
     doc.characterPage({pn, {kBase, kBase + 4 * kPieces}, {}});
     cfbtest::TempFile file(doc.compoundFile(), "many-pieces");
 
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     auto r = oztest::runOzruneBounded({"--config", kHtml, "--dir", dir, file.path}, dir);
     EXPECT_NE(r.status, 128 + SIGKILL) << "taken as a hang";
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
@@ -57,6 +58,4 @@ TEST(FastSaved, ManyPiecesConvertInTime) {
     for (size_t at = r.out.find("<p"); at != std::string::npos; at = r.out.find("<p", at + 1))
         if (r.out.compare(at, 3, "<p ") == 0 || r.out.compare(at, 3, "<p>") == 0) ++paragraphs;
     EXPECT_EQ(paragraphs, kPieces);
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
 }

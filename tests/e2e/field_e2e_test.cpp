@@ -17,8 +17,8 @@ const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
 oztest::RunResult convert(const std::string& path) {
     // A fresh directory for the run and its picture files.
-    std::string dir = oztest::makeTempDir();
-    return oztest::runOzrune({"--config", kHtml, "--dir", dir, path}, dir);
+    oztest::TempDir dir;
+    return oztest::runOzrune({"--config", kHtml, "--dir", dir.path(), path}, dir.path());
 }
 
 // Every anchor of the output: its address and its text (line breaks removed).

@@ -14,12 +14,11 @@ const std::string kFixtures = OZ_FIXTURES_DIR;
 
 std::string convert(const std::string& fixture) {
     // Picture files go to a private directory, removed afterwards.
-    std::string dir = oztest::makeTempDir();
-    auto r = oztest::runOzrune(
-        {"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir, kFixtures + "/" + fixture}, dir);
+    oztest::TempDir dir;
+    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
+                                kFixtures + "/" + fixture},
+                               dir.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
     return r.out;
 }
 

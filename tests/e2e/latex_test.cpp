@@ -66,7 +66,8 @@ struct Compiled {
 Compiled convertAndCompile(const std::string& fixture, const std::string& config,
                            const std::vector<std::string>& extra = {}) {
     Compiled c;
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     // The pictures are written where the document is compiled.
     std::vector<std::string> args = {"--config", config, "--dir", dir};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -301,7 +302,8 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         ed.charsetGiven = true;
         ps.handlerData = &ed;
 
-        const std::string dir = oztest::makeTempDir();
+        const oztest::TempDir tmp;
+        const std::string& dir = tmp.path();
         FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
         ASSERT_TRUE(tex);
         ed.out.setSink(tex);

@@ -35,12 +35,10 @@ std::string listSkeleton(const std::string& html) {
 }
 
 std::string convert(const std::string& fixture, const std::string& config, std::string* err = nullptr) {
-    std::string dir = oztest::makeTempDir();
-    auto r = oztest::runOzrune({"--config", config, "--dir", dir, kFixtures + "/" + fixture}, dir);
+    const oztest::TempDir tmp;
+    auto r = oztest::runOzrune({"--config", config, "--dir", tmp.path(), kFixtures + "/" + fixture}, tmp.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     if (err) *err = r.err;
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
     return r.out;
 }
 

@@ -39,13 +39,13 @@ uint32_t le32(const std::string& b, size_t at) {
 
 // A fixture copied as `name` into a fresh folder and converted from there.
 struct Converted {
-    std::string dir;
+    oztest::TempDir folder;
+    std::string dir = folder.path();
     oztest::RunResult result;
     std::map<std::string, std::string> files;  // what the run wrote, by path relative to dir
 
     Converted(const std::string& fixture, const std::string& name, std::vector<std::string> args = {},
               const std::string& config = kHtml) {
-        dir = oztest::makeTempDir();
         fs::copy_file(kFixtures + "/" + fixture, dir + "/" + name);
         for (const auto& a : args)
             if (a.rfind("out", 0) == 0) fs::create_directories(dir + "/" + a);
@@ -57,7 +57,6 @@ struct Converted {
             if (e.is_regular_file() && rel != name) files[rel] = oztest::readFile(e.path().string());
         }
     }
-    ~Converted() { fs::remove_all(dir); }
 
     // Files whose names end with `ext`.
     std::vector<std::string> withExtension(const std::string& ext) const {
@@ -209,7 +208,8 @@ TEST(PicturesEndToEnd, HugeBitmapIsRefusedByTheLimits) {
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(bytes.find(header, at + 1), std::string::npos);
     bytes.replace(at + 4, 8, std::string("\xA0\x86\x01\0\xA0\x86\x01\0", 8));
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir folder;
+    const std::string& dir = folder.path();
     {
         std::ofstream f(dir + "/huge.doc", std::ios::binary);
         f << bytes;
@@ -220,21 +220,21 @@ TEST(PicturesEndToEnd, HugeBitmapIsRefusedByTheLimits) {
     EXPECT_TRUE(fs::exists(dir + "/huge0.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/huge0.png"));
     EXPECT_EQ(count(r.err, "bitmap not converted to PNG"), 1u) << r.err;
-    fs::remove_all(dir);
 }
 
 TEST(PicturesEndToEnd, MissingTargetDirectory) {
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir folder;
+    const std::string& dir = folder.path();
     auto r = oztest::runOzrune({"--config", kHtml, "--dir", dir + "/missing", kFixtures + "/two_images.doc"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count(r.out, "src=\"StrangeNoGraphicData\""), 2u);
     EXPECT_EQ(count(r.err, "Cannot open " + dir + "/missing/two_images"), 2u) << r.err;
     EXPECT_TRUE(fs::is_empty(dir));
-    fs::remove_all(dir);
 }
 
 TEST(PicturesEndToEnd, NothingIsWrittenOutsideTheTargetDirectory) {
-    std::string tmp = oztest::makeTempDir(), cwd = oztest::makeTempDir(), out = oztest::makeTempDir();
+    oztest::TempDir tmpFolder, cwdFolder, outFolder;
+    const std::string &tmp = tmpFolder.path(), &cwd = cwdFolder.path(), &out = outFolder.path();
     for (const char* doc : {"features-oldmetafile.doc", "FloatingPictures.doc"}) {
         SCOPED_TRACE(doc);
         auto r = oztest::run({"/usr/bin/env", "TMPDIR=" + tmp, OZ_BINARY, "--config", kHtml, "--dir", out,
@@ -245,18 +245,17 @@ TEST(PicturesEndToEnd, NothingIsWrittenOutsideTheTargetDirectory) {
     EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_TRUE(fs::is_empty(cwd));
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2 + 20);
-    for (const auto& d : {tmp, cwd, out}) fs::remove_all(d);
 }
 
 TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir folder;
+    const std::string& dir = folder.path();
     auto r = oztest::run({"/bin/sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\"", OZ_BINARY, "--config", kHtml,
                           "--dir", dir, kFixtures + "/Bug50936_1.doc"},
                          dir);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 45);
     EXPECT_EQ(count(r.out, "src=\"StrangeNoGraphicData\""), 0u);
-    fs::remove_all(dir);
 }
 
 // A document whose name holds characters that markup reserves.

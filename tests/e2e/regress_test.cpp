@@ -39,7 +39,8 @@ std::string testName(const std::string& file) {
 class Regress : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Regress, EndsCleanly) {
-    std::string outDir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& outDir = tmp.path();
     // The password lets encrypted inputs reach the decryptors.
     auto r = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--password", "password",
                                 "--dir", outDir, kRegressDir + "/" + GetParam()},
@@ -48,8 +49,6 @@ TEST_P(Regress, EndsCleanly) {
     EXPECT_TRUE(r.status == 0 || r.status == 255) << "status " << r.status << "\n" << r.err.substr(0, 4000);
     for (const char* report : {"AddressSanitizer", "runtime error:", "LeakSanitizer", "std::bad_alloc"})
         EXPECT_EQ(r.err.find(report), std::string::npos) << r.err.substr(0, 4000);
-    std::string cmd = "rm -rf '" + outDir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << outDir;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzzed, Regress, ::testing::ValuesIn(regressInputs()),

@@ -22,12 +22,11 @@ const std::string kFixtures = OZ_FIXTURES_DIR;
 
 std::string convert(const std::string& fixture) {
     // Picture files go to a private directory, removed afterwards.
-    std::string dir = oztest::makeTempDir();
-    auto r = oztest::runOzrune(
-        {"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir, kFixtures + "/" + fixture}, dir);
+    oztest::TempDir dir;
+    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
+                                kFixtures + "/" + fixture},
+                               dir.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
     return r.out;
 }
 
@@ -200,7 +199,8 @@ TEST_P(TablesInLaTeX, Compiles) {
     if (pdflatex.empty()) GTEST_SKIP() << "pdflatex is not installed";
     for (const char* config : {"ozLaTeX.xml", "ozCleanLaTeX.xml"}) {
         SCOPED_TRACE(config);
-        std::string dir = oztest::makeTempDir();
+        const oztest::TempDir tmp;
+        const std::string& dir = tmp.path();
         auto conv = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/" + config, "--dir", dir,
                                        std::string(OZ_CORPUS_DIR) + "/" + GetParam()},
                                       dir);
@@ -216,8 +216,6 @@ TEST_P(TablesInLaTeX, Compiles) {
             size_t bang = log.find("\n!");
             EXPECT_EQ(tex.status, 0) << (bang == std::string::npos ? log.substr(0, 2000) : log.substr(bang, 800));
         }
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
     }
 }
 

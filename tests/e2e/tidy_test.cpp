@@ -51,7 +51,8 @@ TEST_P(CorpusTidy, HtmlHasNoErrors) {
     const std::string tidy = tidyProgram();
     if (tidy.empty()) GTEST_SKIP() << "tidy is not installed";
     const std::string file = GetParam();
-    std::string dir = oztest::makeTempDir();
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir,
                                 std::string(OZ_CORPUS_DIR) + "/" + file},
                                dir, 120);
@@ -66,8 +67,6 @@ TEST_P(CorpusTidy, HtmlHasNoErrors) {
         auto t = oztest::run({tidy, "-q", "-e", html}, dir, 120);
         EXPECT_LT(t.status, 2) << t.err.substr(0, 4000) << t.out.substr(0, 2000);
     }
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << dir;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTidy, ::testing::ValuesIn(corpusDocuments()),

@@ -203,9 +203,9 @@ TEST(ConfigLoader, TableOfSmallFiles) {
           {TT_BOLD, 1, "<begin>e</begin>"},
           {TT_CHARACTER, 0, "<begin><lasvegas.begin/><dttmrmark/><mmParaLeft1/></begin>"}},
          "", 0},
-        {"unknown element inside a slot closes it",
+        {"unknown element inside a slot closes it, and the slot is refused",
          "<c><paragraph><begin>a<foo>b</foo>c</begin><end>e</end></paragraph></c>",
-         0, {{TT_PARAGRAPH, 0, "<begin>ab"}, {TT_PARAGRAPH, 1, "<begin>e</begin>"}}, "", 0},
+         1, {{TT_PARAGRAPH, 0, "<begin>ab"}, {TT_PARAGRAPH, 1, "<begin>e</begin>"}}, "no element found at line 1\n", 1},
         {"text between slots is dropped",
          "<c><document>junk<begin>x</begin>more<end>y</end></document>tail</c>",
          0, {{TT_DOCUMENT, 0, "<begin>x</begin>"}, {TT_DOCUMENT, 1, "<begin>y</begin>"}}, "", 0},
@@ -261,6 +261,56 @@ TEST(ConfigLoader, ReportComesFromTheConfigurationUnit) {
     std::string text = reports.text();
     EXPECT_NE(text.find("(./ozConfig:"), std::string::npos) << text;
     EXPECT_NE(text.find("undefined entity at line 1\n"), std::string::npos) << text;
+}
+
+// A slot is part of the configuration: one whose text does not parse is
+// refused when the file is loaded, in one report that names the file and
+// the file's line (the first such slot in the file).
+TEST(ConfigLoader, BrokenSlotIsRefusedWithTheFilesLine) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"unknown element closes the slot early",
+         "<c>\n<paragraph>\n<end>e</end>\n<begin>a\nb<foo/>c</begin></paragraph></c>",
+         "my.xml: no element found at line 5\n"},
+        {"a container inside a slot",
+         "<c>\n<document><begin>&lt;!DOCTYPE html&gt;<bold><bold></bold></bold></begin></document></c>",
+         "my.xml: no element found at line 2\n"},
+        {"a slot filled twice",
+         "<c><section><begin>a</begin>\n<begin>b</begin></section></c>",
+         "my.xml: junk after document element at line 1\n"},
+        {"the first broken slot in the file is the one named",
+         "<c>\n<character><begin>x<foo/></begin></character>\n\n<document><begin><foo/></begin></document></c>",
+         "my.xml: no element found at line 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateData sd;
+        ozInitStateData(&sd);
+        sd.fileName = "my.xml";
+        CaptureReports reports;
+        EXPECT_EQ(ozParseConfigText(&sd, c.xml, strlen(c.xml)), 1);
+        std::string text = reports.text();
+        EXPECT_NE(text.find(c.report), std::string::npos) << text;
+        EXPECT_EQ(count(text, "ozError"), 1u) << text;
+    }
+}
+
+TEST(ConfigLoader, UnreadableFileIsRefusedWithItsReason) {
+    StateData sd;
+    ozInitStateData(&sd);
+    sd.fileName = "a-directory";
+    std::string dir = std::string(OZ_SOURCE_DIR) + "/config";
+    sd.configFile.reset(fopen(dir.c_str(), "rb"));
+    ASSERT_TRUE(sd.configFile);
+    CaptureReports reports;
+    EXPECT_EQ(ozParseConfig(&sd), 1);
+    std::string text = reports.text();
+    EXPECT_NE(text.find("cannot read the configuration a-directory: Is a directory\n"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "ozError"), 1u) << text;
 }
 
 // The file is read in blocks of 5120 bytes: slot text split across blocks

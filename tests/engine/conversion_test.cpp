@@ -55,7 +55,8 @@ TEST(Conversion, TwoThreadsGiveWhatTwoSeparateRunsGive) {
     };
     // Picture files go to a private folder, the same for every run so that
     // the references agree.
-    const std::string pictures = oztest::makeTempDir();
+    const oztest::TempDir folder;
+    const std::string& pictures = folder.path();
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::string(pair[0].document) + " + " + pair[1].document);
         InProcess got[2];
@@ -74,8 +75,6 @@ TEST(Conversion, TwoThreadsGiveWhatTwoSeparateRunsGive) {
             EXPECT_EQ(got[i].out, alone.out) << job.document;
         }
     }
-    std::string cmd = "rm -rf '" + pictures + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not clean " << pictures;
 }
 
 }  // namespace

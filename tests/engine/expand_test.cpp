@@ -57,10 +57,14 @@ int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {
     return 0;
 }
 
-StateData loadConfig(const char* xml) {
+// `result` 1: the configuration holds a broken slot, which the loader
+// refuses; what it loaded stays, so the expansion's own handling of a slot
+// that does not parse can still be seen.
+StateData loadConfig(const char* xml, int result = 0) {
     StateData sd;
     ozInitStateData(&sd);
-    EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+    CaptureReports reports;
+    EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), result);
     return sd;
 }
 
@@ -182,7 +186,8 @@ TEST(Expand, ConfiguredTextSurvivesLoadingAndExpansion) {
 
 TEST(Expand, NestedSlotsAppendInPlace) {
     StateData sd = loadConfig(
-        "<c><justification><left>L</left><right>R<charset/></right><block>ok<oops>x</oops>y</block></justification></c>");
+        "<c><justification><left>L</left><right>R<charset/></right><block>ok<oops>x</oops>y</block></justification></c>",
+        1);
     ExpandData ed;
     ed.configuration = &sd;
     ed.charset = "UTF-8";
@@ -211,7 +216,7 @@ TEST(Expand, NestedSlotsAppendInPlace) {
 }
 
 TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
-    StateData sd = loadConfig("<c><paragraph><begin>p<charset/>&lt;q&gt;</begin><end>e<bad>z</bad>w</end></paragraph></c>");
+    StateData sd = loadConfig("<c><paragraph><begin>p<charset/>&lt;q&gt;</begin><end>e<bad>z</bad>w</end></paragraph></c>", 1);
     ExpandData ed;
     ed.charset = "cs";
     const SlotText* good = sd.slot(TT_PARAGRAPH, 0);

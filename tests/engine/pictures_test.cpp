@@ -67,7 +67,7 @@ class PictureCharacters : public ::testing::Test {
 protected:
     void SetUp() override {
         oz::setImageLimits();
-        dir = oztest::makeTempDir();
+        dir = folder.path();
         file = dir + "/w6.doc";
         ps.fileName = file.c_str();
         ps.handlerData = &ed;
@@ -78,7 +78,7 @@ protected:
         ozStream_memory_create(ps.storage, &ps.mainStream, main);
         ps.dataStream = ps.tableStream = ps.mainStream;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    oztest::TempDir folder;
     chartest::Capture cap;
     ozParseState ps;
     ExpandData ed;

@@ -85,10 +85,9 @@ class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         oz::setImageLimits();
-        dir = oztest::makeTempDir();
+        dir = folder.path();
         ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Writes the pictures of a document named `file`; the names the output refers to.
     std::vector<std::string> write(const std::string& file, const char* outputDir, const std::vector<Blip>& blips,
@@ -102,6 +101,7 @@ protected:
         for (const auto& b : blips) names.push_back(ozHtmlGraphic(&ps, b, state));
         return names;
     }
+    oztest::TempDir folder;
     std::string dir;
 };
 

@@ -58,6 +58,43 @@ TEST(CharacterStyleMerge, KeepsCodeOrderAndFullLength) {
     EXPECT_EQ(b2.grpprl, (Bytes{0x35, 0x08, 0x01, 0x36, 0x08, 0x01}));
 }
 
+// The merged list is in code order with one sprm per code, the style's own
+// winning, whatever order either list came in.
+TEST(CharacterStyleMerge, OneSprmPerCodeInCodeOrder) {
+    struct Case {
+        const char* name;
+        Bytes base;
+        Bytes style;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {"style's sprms fall between the base's",
+         {0x35, 0x08, 1, 0x43, 0x4A, 0x18, 0x00}, {0x42, 0x2A, 6},
+         {0x35, 0x08, 1, 0x42, 0x2A, 6, 0x43, 0x4A, 0x18, 0x00}},
+        {"style's sprms before and after all of the base's",
+         {0x42, 0x2A, 6}, {0x43, 0x4A, 0x18, 0x00, 0x35, 0x08, 1},
+         {0x35, 0x08, 1, 0x42, 0x2A, 6, 0x43, 0x4A, 0x18, 0x00}},
+        {"the later of the style's two of one code wins",
+         {0x35, 0x08, 1}, {0x36, 0x08, 1, 0x36, 0x08, 0},
+         {0x35, 0x08, 1, 0x36, 0x08, 0}},
+        {"a base out of code order is ordered, its later sprm winning",
+         {0x42, 0x2A, 6, 0x35, 0x08, 1, 0x42, 0x2A, 2}, {0x36, 0x08, 1},
+         {0x35, 0x08, 1, 0x36, 0x08, 1, 0x42, 0x2A, 2}},
+        {"no style sprms keep the base", {0x35, 0x08, 1}, {}, {0x35, 0x08, 1}},
+        {"nothing whole on either side leaves the base as it was", {0x35}, {0x36}, {0x35}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHPX base;
+        base.grpprl = c.base;
+        UPXF style;
+        style.grpprl = c.style;
+        style.cbUPX = static_cast<uint16_t>(c.style.size());
+        ozMergeCHPXFromBucket(&base, &style);
+        EXPECT_EQ(base.grpprl, c.want);
+    }
+}
+
 TEST(CharacterStyleMerge, Word6GrpprlsGetTwoByteCodes) {
     struct Case {
         const char* name;

@@ -99,7 +99,8 @@ TEST(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
         int version;
     };
     const Case cases[] = {{"word95err.doc", 104, FORMAT_WORD7}, {"Word6.doc", 101, FORMAT_WORD6}};
-    const std::string dir = oztest::makeTempDir();
+    const oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::string obfuscated = dir + "/" + c.file;

@@ -96,14 +96,6 @@ std::vector<uint8_t> buildCompoundFile(std::vector<std::pair<std::string, std::v
     return out;
 }
 
-std::string writeTemp(const std::vector<uint8_t>& bytes, const char* tag) {
-    std::string path = ::testing::TempDir() + "/verdict_" + tag + ".doc";
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    return path;
-}
-
 std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
     std::vector<uint8_t> b(1024, 0);
     put16(b, 0, wIdent);
@@ -112,8 +104,7 @@ std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {
     return b;
 }
 
-int verdictOf(const std::string& path, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
-    auto bytes = oztest::readBytes(path);
+int verdictOf(const std::vector<uint8_t>& bytes, FIB* fibOut = nullptr, bool* tableIsMain = nullptr) {
     ozParseState ps;
     int v = ozInitParser(&ps, bytes);
     if (fibOut) *fibOut = ps.fib;
@@ -143,14 +134,14 @@ TEST(Verdict, CorpusDocumentsOfEveryVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(verdictOf(fixture(c.file)), c.want);
+        EXPECT_EQ(verdictOf(oztest::readBytes(fixture(c.file))), c.want);
     }
 }
 
 TEST(Verdict, Word2PlainFileSharesOneStream) {
     FIB fib;
     bool shared = false;
-    EXPECT_EQ(verdictOf(fixture("word2.doc"), &fib, &shared), 0);
+    EXPECT_EQ(verdictOf(oztest::readBytes(fixture("word2.doc")), &fib, &shared), 0);
     EXPECT_TRUE(shared);
     EXPECT_EQ(fib.nFib, 45);
 }
@@ -176,11 +167,9 @@ TEST(Verdict, HandBuiltHeaders) {
         {"word5", {{"WordDocument", fibBytes(0x37FE, 0, 0)}}, 4},
         {"no WordDocument", {{"Data", table}}, -1},
     };
-    int k = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = writeTemp(buildCompoundFile(c.streams), ("h" + std::to_string(k++)).c_str());
-        EXPECT_EQ(verdictOf(path), c.want);
+        EXPECT_EQ(verdictOf(buildCompoundFile(c.streams)), c.want);
     }
 }
 
@@ -195,8 +184,7 @@ TEST(Verdict, RefusalsSayWhy) {
     const Case cases[] = {{"word5", word5, "Word 5"}, {"no table stream", noTable, "Table"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = writeTemp(c.bytes, c.name[0] == 'w' ? "r5" : "rt");
-        auto bytes = oztest::readBytes(path);
+        const std::vector<uint8_t>& bytes = c.bytes;
         ozParseState ps;
         testing::internal::CaptureStderr();
         ozInitParser(&ps, bytes);

@@ -13,14 +13,15 @@
 
 #include "storage/cfb.h"
 #include "support/cfb_builder.h"
+#include "support/run.h"
 
 namespace {
 
 struct TempPath {
     std::string path;
     TempPath() {
-        char name[] = "/tmp/oz-cfbw-XXXXXX";
-        int fd = mkstemp(name);
+        std::string name = oztest::tempBase() + "/oz-cfbw-XXXXXX";
+        int fd = mkstemp(name.data());
         if (fd >= 0) close(fd);
         path = name;
     }

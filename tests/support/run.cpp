@@ -11,23 +11,40 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace oztest {
 
-RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSeconds) {
+namespace {
+
+// `target` null: standard output is captured.
+RunResult runWith(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSeconds,
+                  const OutputTarget* target) {
     RunResult r;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return r;
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(outPipe[1], 1);
+        if (!target) {
+            dup2(outPipe[1], 1);
+        } else if (target->closed) {
+            close(1);
+        } else {
+            int fd = open(target->path.c_str(), O_WRONLY);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+            if (fd != 1) close(fd);
+        }
         dup2(errPipe[1], 2);
         close(outPipe[0]); close(outPipe[1]); close(errPipe[0]); close(errPipe[1]);
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0) dup2(devnull, 0);
+        // Not left open beside it: it may have taken the number of a
+        // descriptor the run must find closed.
+        if (devnull > 0) close(devnull);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -72,10 +89,22 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int 
     return r;
 }
 
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSeconds) {
+    return runWith(argv, cwd, timeoutSeconds, nullptr);
+}
+
 RunResult runOzrune(const std::vector<std::string>& args, const std::string& cwd, int timeoutSeconds) {
     std::vector<std::string> argv{OZ_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, cwd, timeoutSeconds);
+}
+
+RunResult runOzruneTo(const std::vector<std::string>& args, const OutputTarget& target, int timeoutSeconds) {
+    std::vector<std::string> argv{OZ_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runWith(argv, "", timeoutSeconds, &target);
 }
 
 std::string readFile(const std::string& path) {
@@ -93,13 +122,24 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string makeTempDir() {
+std::string tempBase() {
     const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/ozrune-test-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+TempDir::TempDir() {
+    std::string tmpl = tempBase() + "/ozrune-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     char* d = mkdtemp(buf.data());
-    return d ? std::string(d) : std::string();
+    if (!d) throw std::runtime_error("cannot make a temporary directory under " + tempBase());
+    path_ = d;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace oztest

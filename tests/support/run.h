@@ -19,10 +19,34 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd = "",
 // Runs the Ozrune binary built with the tests.
 RunResult runOzrune(const std::vector<std::string>& args, const std::string& cwd = "", int timeoutSeconds = 120);
 
+// Where a run's standard output goes when it is not captured.
+struct OutputTarget {
+    bool closed = false;  // the run starts with descriptor 1 closed
+    std::string path;     // else this file, opened for writing ("/dev/full")
+};
+
+// Runs the Ozrune binary with its standard output sent to `target`;
+// standard error is captured, `out` stays empty.
+RunResult runOzruneTo(const std::vector<std::string>& args, const OutputTarget& target, int timeoutSeconds = 120);
+
 std::string readFile(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
 bool exists(const std::string& path);
-// A fresh private directory under the system's temporary directory.
-std::string makeTempDir();
+// The directory temporary files go to: $TMPDIR, else /tmp.
+std::string tempBase();
+
+// A fresh private directory under tempBase(). It and everything in it are
+// removed when the holder goes, whether the test passed or failed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace oztest
