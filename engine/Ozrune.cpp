@@ -9,6 +9,7 @@
 
 #include "engine/cli.h"
 #include "engine/startup.h"
+#include "graphics/picturefiles.h"
 #include "storage/error.h"
 
 namespace {
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         return -1;
     }
     opts.fileName = argv[optind];
+    // The image library gets its limits before any picture reaches it.
+    oz::setImageLimits();
 
     // Probe: a file we cannot even open, or one that is not a file, gets
     // the system's reason, not a vaguer complaint from deeper down.

@@ -2,6 +2,7 @@
 
 #include "engine/expand.h"
 #include "engine/field.h"
+#include "engine/pictures.h"
 #include "engine/symbol.h"
 #include "engine/text.h"
 #include "graphics/picture.h"
@@ -75,14 +76,15 @@ int mySpecCharProc(ozParseState* ps, uint16_t ch, CHP* chp) {
         case 0x01:
             ozError(("picture 0x01 here, at offset %x in Data Stream, obj is %d, ole is %d\n",
                      static_cast<unsigned>(chp->fcPic_fcObj_lTagObj), chp->fObj ? 1 : 0, chp->fOle2 ? 1 : 0));
-            if (chp->fOle2) ozError(("embedded OLE object: writing its placeholder and going on\n"));
-            ed->out.string(ozStrangeNoGraphicData(ed->configName.c_str(), 1).c_str());
+            if (chp->fOle2) {
+                ozError(("embedded OLE object: writing its placeholder and going on\n"));
+                ed->out.string(ozStrangeNoGraphicData(ed->configName.c_str(), 1).c_str());
+            } else {
+                oz::outputInlinePicture(ps, ed, chp, version);
+            }
             break;
         case 0x08:
-            if (version != FORMAT_WORD8)
-                ozError(("pre word8 0x08 graphic, unsupported at the moment\n"));
-            else if (ps->nooffspa == 0)
-                ozError(("nooffspa was <=0!  Ignoring.\n"));
+            oz::outputDrawnObject(ps, ed, version);
             break;
         case 0x28:
             symbolChar(ps, ed, chp);

@@ -13,6 +13,7 @@
 #include "engine/ozConfig.h"
 #include "engine/text.h"
 #include "engine/twips.h"
+#include "graphics/picturefiles.h"
 #include "model/oz.h"
 
 // The record of the current event. A placeholder reads the kind it needs and
@@ -62,6 +63,9 @@ struct ExpandData {
 
     // The fields open at the current character.
     oz::FieldInterpreter fields;
+
+    // The pictures of the run: file counter, target directory, drawing data.
+    oz::PictureState pictures;
 
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen

@@ -15,10 +15,10 @@
 #include "engine/expand.h"
 #include "engine/text.h"
 #include "engine/twips.h"
-#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/chp.h"
 #include "model/dttm.h"
+#include "model/fspa.h"
 #include "model/pap.h"
 
 namespace {
@@ -368,8 +368,8 @@ bool picturePlaceholder(ExpandData* ed, int token) {
         return false;
     const FSPA* fspa = ozRecordAs<FSPA>(ed);
     if (!fspa) return true;
-    unsigned wr = (fspa->flags >> 5) & 0xF;
-    unsigned wrk = (fspa->flags >> 9) & 0xF;
+    unsigned wr = fspa->wr;
+    unsigned wrk = fspa->wrk;
     switch (token) {
         case TT_PIXPICWIDTH: {
             auto twips =

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/cli.h"
+#include "graphics/picturefiles.h"
 #include "storage/error.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct Session {
         sink = fopen("/dev/null", "wb");
         if (!sink) abort();
         ozInitError();
+        oz::setImageLimits();
     }
     ~Session() {
         std::error_code ignored;

@@ -7,34 +7,111 @@
 #include "storage/error.h"
 
 namespace {
-std::string emit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string emit(const char* fmt, ...) {
-    char buf[8192];
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
     va_end(ap);
-    if (n <= 0) return {};
-    return std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<size_t>(n) + 1);
+        vsnprintf(out.data(), out.size(), fmt, again);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    return out;
 }
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// A LaTeX length for a picture side; a side without a size keeps its
+// proportion to the other ("!").
+std::string side(int points) { return points > 0 ? std::to_string(points) + "pt" : "!"; }
+
 }  // namespace
+
+namespace oz {
+
+std::string percentEncodePath(const std::string& name) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (unreserved(c) || c == '/') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::string texFileName(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        switch (c) {
+            // These cannot follow \string: the tokenizer takes them first.
+            case '%': out += "\\csname @percentchar\\endcsname "; break;
+            case '{': out += "\\csname @charlb\\endcsname "; break;
+            case '}': out += "\\csname @charrb\\endcsname "; break;
+            case '\\': out += "\\csname @backslashchar\\endcsname "; break;
+            case '#':
+            case '$':
+            case '&':
+            case '^':
+            case '_':
+            case '~':
+                out += "\\string";
+                out.push_back(c);
+                break;
+            default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace oz
 
 bool ozIsLaTeXConfig(const char* config) {
     return config && (std::strstr(config, "ozLaTeX.xml") || std::strstr(config, "ozCleanLaTeX.xml"));
 }
 
-std::string ozPrintGraphics(const char* config, int kind, int width, int height, const char* name) {
-    if (ozIsLaTeXConfig(config))
-        return emit("\n\\resizebox{%dpt}{%dpt}\t\t  {\\includegraphics{%s.eps}}\t\t  \n-- %#.2x graphic -- \n", width, height,
-             name, kind);
-    return emit("<img width=\"%d\" height=\"%d\" alt=\"%#.2x graphic\" src=\"%s\"><br>", width, height, kind, name);
+std::string ozPrintGraphics(const char* config, int kind, int width, int height, const std::string& name) {
+    if (ozIsLaTeXConfig(config)) {
+        std::string w = side(width), h = side(height);
+        if (width <= 0 && height <= 0) w = h = "\\baselineskip";
+        return format("\n\\resizebox{%s}{%s}\t\t  {\\includegraphics{%s}}\t\t  \n-- %#.2x graphic -- \n", w.c_str(),
+                      h.c_str(), oz::texFileName(name).c_str(), kind);
+    }
+    return format("<img width=\"%d\" height=\"%d\" alt=\"%#.2x graphic\" src=\"%s\"><br>", width, height, kind,
+                  oz::percentEncodePath(name).c_str());
 }
+
+namespace oz {
+
+std::string latexEmptyFrame(int kind, int width, int height) {
+    std::string w = side(width), h = side(height);
+    if (width <= 0 && height <= 0) w = h = "\\baselineskip";
+    return format("\n\\resizebox{%s}{%s}\t\t  {\\fbox{\\phantom{?}}}\t\t  \n-- %#.2x graphic -- \n", w.c_str(), h.c_str(),
+                  kind);
+}
+
+}  // namespace oz
 
 std::string ozStrangeNoGraphicData(const char* config, int kind) {
     ozError(("Strange No Graphic Data in the 0x01/0x08 graphic\n"));
     if (ozIsLaTeXConfig(config))
-        return emit("\n\\resizebox*{\\baselineskip}{!}{\\includegraphics{placeholder.eps}} \t\t  \n-- %#.2x graphic: "
-             "StrangeNoGraphicData --",
-             kind);
-    return emit("<img alt=\"%#.2x graphic\" src=\"%s\"><br>", kind, "StrangeNoGraphicData");
+        return format(
+            "\n\\resizebox*{\\baselineskip}{!}{\\includegraphics{placeholder.eps}} \t\t  \n-- %#.2x graphic: "
+            "StrangeNoGraphicData --",
+            kind);
+    return format("<img alt=\"%#.2x graphic\" src=\"%s\"><br>", kind, "StrangeNoGraphicData");
 }

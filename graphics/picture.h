@@ -1,12 +1,26 @@
 // Picture references in the output: the markup for a written picture file,
 // and the placeholder for a picture whose data could not be found. The
-// markup is returned for the caller to write.
+// markup is returned; the caller writes it with the rest of the output.
 #pragma once
 
 #include <string>
 
 // True when the configuration's name selects the LaTeX picture forms.
 bool ozIsLaTeXConfig(const char* config);
-// kind: the special character, 1 (inline picture) or 8 (drawn object).
-std::string ozPrintGraphics(const char* config, int kind, int width, int height, const char* name);
+// kind: the special character, 1 (inline picture) or 8 (drawn object); name:
+// the file written, directory part included.
+std::string ozPrintGraphics(const char* config, int kind, int width, int height, const std::string& name);
+// Reports the missing data and gives the placeholder markup.
 std::string ozStrangeNoGraphicData(const char* config, int kind);
+
+namespace oz {
+// The LaTeX markup for a picture file pdflatex cannot read: an empty frame
+// of the picture's size in place of \includegraphics.
+std::string latexEmptyFrame(int kind, int width, int height);
+// A file name as an HTML attribute value: percent-encoded (RFC 3986), keeping
+// unreserved characters and "/", so nothing is left to escape as an entity.
+std::string percentEncodePath(const std::string& name);
+// A file name as the argument of \includegraphics: TeX's special characters
+// are read as plain characters.
+std::string texFileName(const std::string& name);
+}  // namespace oz

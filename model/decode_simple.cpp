@@ -75,6 +75,8 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     ozGetSTTBF(&t.comments.bookmarkNames, f.fcSttbfAtnbkmk, f.lcbSttbfAtnbkmk, ts);
     ozGetBKF_PLCF(t.comments.starts, f.fcPlcfAtnbkf, f.lcbPlcfAtnbkf, ts);
     ozGetBKL_PLCF(t.comments.ends, f.fcPlcfAtnbkl, f.lcbPlcfAtnbkl, ts);
+    ozGetFSPA_PLCF(ps->fspas, f.fcPlcspaMom, f.lcbPlcspaMom, ts);
+    ozGetFDOA_PLCF(ps->fdoas, f.fcPlcdoaMom, f.lcbPlcdoaMom, ts);
     ozGetSTSH(&ps->stsh, f.fcStshf, f.lcbStshf, ts);
     bool word6 = version == FORMAT_WORD6 || version == FORMAT_WORD7;
     if (word6)
@@ -355,9 +357,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
     t.comments.starts.clear();
     t.comments.ends.clear();
     ps->fspas.clear();
-    ps->fspaCps.clear();
     ps->fdoas.clear();
-    ps->fdoaCps.clear();
     ozReleasePAPX_FKP(&papPage);
     ozReleasePAPX_FKP(&nextPage);
     ozReleaseCHPX_FKP(&chpPage);

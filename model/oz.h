@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/bounds.h"
 #include "model/chp.h"
@@ -16,8 +15,10 @@
 #include "model/ffn.h"
 #include "model/fib.h"
 #include "model/fkp.h"
+#include "model/fspa.h"
 #include "model/lists.h"
 #include "model/pap.h"
+#include "model/plcf.h"
 #include "model/sep.h"
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
@@ -108,12 +109,8 @@ struct ozParseState {
     uint8_t cellEnded = 0;
     uint32_t currentCp = 0;
     PAP nextPap;
-    std::vector<FSPA> fspas;
-    std::vector<uint32_t> fspaCps;
-    uint32_t nooffspa = 0;
-    std::vector<FDOA> fdoas;
-    std::vector<uint32_t> fdoaCps;
-    uint32_t nooffdoa = 0;
+    oz::Plcf<FSPA> fspas;  // Word 97 shape anchors
+    oz::Plcf<FDOA> fdoas;  // Word 6 drawn-object anchors
     int fieldDepth = 0;
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;

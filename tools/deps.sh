@@ -2,7 +2,7 @@
 # Installs the Debian packages Ozrune needs, only those that are missing.
 # Usage: tools/deps.sh [--test]   (--test adds what the test suite needs)
 set -euo pipefail
-pkgs=(cmake make g++ libexpat1-dev pkg-config)
+pkgs=(cmake make g++ libexpat1-dev pkg-config libmagick++-dev zlib1g-dev)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(libgtest-dev python3 python3-olefile tidy clang libclang-rt-14-dev)
   # pdflatex for the LaTeX configurations; Cyrillic support for koi8-r output.

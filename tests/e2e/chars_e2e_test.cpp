@@ -20,8 +20,9 @@ oztest::RunResult convert(const std::string& fixture, std::vector<std::string> e
     std::vector<std::string> args = {"--config", kHtml};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
-    // A fresh directory: a picture placeholder may leave files where it runs.
+    // A fresh directory for the run and its picture files.
     oztest::TempDir dir;
+    args.insert(args.begin(), {"--dir", dir.path()});
     return oztest::runOzrune(args, dir.path());
 }
 

@@ -21,7 +21,7 @@ bool commandLineConverts() {
     static int state = -1;
     if (state < 0) {
         oztest::TempDir dir;
-        auto r = oztest::runOzrune({"--config", kConfig, kFixtures + "/sample.doc"}, dir.path());
+        auto r = oztest::runOzrune({"--config", kConfig, "--dir", dir.path(), kFixtures + "/sample.doc"}, dir.path());
         state = r.status == 0 && !r.out.empty();
     }
     return state == 1;

@@ -16,9 +16,9 @@ const std::string kCorpus = OZ_CORPUS_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
 oztest::RunResult convert(const std::string& path) {
-    // A fresh directory: a picture placeholder may leave files where it runs.
+    // A fresh directory for the run and its picture files.
     oztest::TempDir dir;
-    return oztest::runOzrune({"--config", kHtml, path}, dir.path());
+    return oztest::runOzrune({"--config", kHtml, "--dir", dir.path(), path}, dir.path());
 }
 
 // Every anchor of the output: its address and its text (line breaks removed).

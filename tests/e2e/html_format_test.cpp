@@ -13,8 +13,11 @@ namespace {
 const std::string kFixtures = OZ_FIXTURES_DIR;
 
 std::string convert(const std::string& fixture) {
-    auto r =
-        oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", kFixtures + "/" + fixture});
+    // Picture files go to a private directory, removed afterwards.
+    oztest::TempDir dir;
+    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
+                                kFixtures + "/" + fixture},
+                               dir.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     return r.out;
 }

@@ -68,7 +68,8 @@ Compiled convertAndCompile(const std::string& fixture, const std::string& config
     Compiled c;
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();
-    std::vector<std::string> args = {"--config", config};
+    // The pictures are written where the document is compiled.
+    std::vector<std::string> args = {"--config", config, "--dir", dir};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(kFixtures + "/" + fixture);
     auto conv = oztest::runOzrune(args, dir);
@@ -91,7 +92,7 @@ Compiled convertAndCompile(const std::string& fixture, const std::string& config
 
 // Latin-script documents without pictures, each with the charset the program
 // picks for it; the feature sample adds every script, symbols, HTML's
-// reserved characters and a picture without data.
+// reserved characters and a picture.
 TEST(LaTeXCompile, ShippedConfigurationsCompile) {
     REQUIRE_PDFLATEX();
     struct Doc {
@@ -126,6 +127,30 @@ TEST(LaTeXCompile, ShippedConfigurationsCompile) {
             SCOPED_TRACE(std::string(doc.file) + " with " + config);
             Compiled c = convertAndCompile(doc.file, config, doc.args);
             EXPECT_TRUE(c.ok) << c.why;
+        }
+    }
+}
+
+// Pictures: the PNG files are included at their sizes; the EMF, which
+// pdflatex cannot read, is an empty frame, and so are the two PNG files whose
+// data a fuzzer damaged.
+TEST(LaTeXCompile, PicturesAreIncluded) {
+    REQUIRE_PDFLATEX();
+    struct Doc {
+        const char* file;
+        size_t included;
+        const char* emf;
+    };
+    const Doc documents[] = {{"FloatingPictures.doc", 19, "FloatingPictures19.emf}"}, {"Fuzzed.doc", 16, "Fuzzed18.emf}"}};
+    for (const auto& doc : documents) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(doc.file) + " with " + config);
+            Compiled c = convertAndCompile(doc.file, config);
+            EXPECT_TRUE(c.ok) << c.why;
+            size_t used = 0;
+            for (size_t at = c.log.find("<use "); at != std::string::npos; at = c.log.find("<use ", at + 1)) ++used;
+            EXPECT_EQ(used, doc.included);
+            EXPECT_NE(c.tex.find(doc.emf), std::string::npos);
         }
     }
 }

@@ -36,7 +36,7 @@ std::string listSkeleton(const std::string& html) {
 
 std::string convert(const std::string& fixture, const std::string& config, std::string* err = nullptr) {
     const oztest::TempDir tmp;
-    auto r = oztest::runOzrune({"--config", config, kFixtures + "/" + fixture}, tmp.path());
+    auto r = oztest::runOzrune({"--config", config, "--dir", tmp.path(), kFixtures + "/" + fixture}, tmp.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     if (err) *err = r.err;
     return r.out;

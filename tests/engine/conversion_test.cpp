@@ -24,7 +24,7 @@ struct InProcess {
     int status = 0;
     std::string out;
 
-    void convert(const Job& job) {
+    void convert(const Job& job, const std::string& pictures) {
         char* buf = nullptr;
         size_t len = 0;
         FILE* sink = open_memstream(&buf, &len);
@@ -35,6 +35,7 @@ struct InProcess {
         opts.config = std::string(OZ_SOURCE_DIR) + "/config/" + job.config;
         opts.configGiven = true;
         opts.password = job.password;
+        opts.outputDir = pictures.c_str();
         opts.sink = sink;
         status = oz::convertDocument(opts);
         fclose(sink);
@@ -52,16 +53,21 @@ TEST(Conversion, TwoThreadsGiveWhatTwoSeparateRunsGive) {
         {{"PasswordProtected.doc", "ozHtml.xml", "wrong"}, {"Bug60942b.doc", "ozCleanLaTeX.xml", nullptr}},
         {{"sample-encrypted.doc", "ozHtml.xml", "ozrune-demo"}, {"52117.doc", "ozHtml.xml", nullptr}},
     };
+    // Picture files go to a private folder, the same for every run so that
+    // the references agree.
+    const oztest::TempDir folder;
+    const std::string& pictures = folder.path();
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::string(pair[0].document) + " + " + pair[1].document);
         InProcess got[2];
-        std::thread first([&] { got[0].convert(pair[0]); });
-        std::thread second([&] { got[1].convert(pair[1]); });
+        std::thread first([&] { got[0].convert(pair[0], pictures); });
+        std::thread second([&] { got[1].convert(pair[1], pictures); });
         first.join();
         second.join();
         for (int i = 0; i < 2; ++i) {
             const Job& job = pair[i];
-            std::vector<std::string> args = {"--config", std::string(OZ_SOURCE_DIR) + "/config/" + job.config};
+            std::vector<std::string> args = {"--config", std::string(OZ_SOURCE_DIR) + "/config/" + job.config,
+                                             "--dir", pictures};
             if (job.password) args.insert(args.end(), {"--password", job.password});
             args.push_back(std::string(OZ_FIXTURES_DIR) + "/" + job.document);
             oztest::RunResult alone = oztest::runOzrune(args);

@@ -12,9 +12,9 @@
 #include "charset_capture.h"
 #include "engine/entities.h"
 #include "engine/expand.h"
-#include "model/fspa.h"
 #include "model/annotations.h"
 #include "model/chp.h"
+#include "model/fspa.h"
 #include "model/pap.h"
 
 namespace {
@@ -457,7 +457,8 @@ TEST_F(Placeholders, PictureSizeAndPlacement) {
         f.yaTop = c.yaTop;
         f.xaRight = c.xaRight;
         f.yaBottom = c.yaBottom;
-        f.flags = static_cast<uint16_t>(c.wr << 5 | c.wrk << 9);
+        f.wr = c.wr & 0xF;
+        f.wrk = c.wrk & 0xF;
         EXPECT_EQ(expand("<pixPicWidth/>x<pixPicHeight/>|<htmlAlignGuess/>|<htmlNextLineGuess/>", &f), c.want);
     }
     PAP pap;

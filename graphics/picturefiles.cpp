@@ -1,0 +1,305 @@
+#include "graphics/picturefiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <Magick++.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "storage/error.h"
+#include "storage/generic.h"
+
+namespace oz {
+
+PictureState::PictureState(PictureState&& other) noexcept { *this = std::move(other); }
+
+PictureState& PictureState::operator=(PictureState&& other) noexcept {
+    if (this == &other) return *this;
+    if (directory_ >= 0) ::close(directory_);
+    counter = other.counter;
+    latexNames = other.latexNames;
+    drawingRead_ = other.drawingRead_;
+    drawing_ = std::move(other.drawing_);
+    directoryTried_ = other.directoryTried_;
+    directory_ = other.directory_;
+    directoryError_ = other.directoryError_;
+    other.counter = 0;
+    other.latexNames = false;
+    other.drawingRead_ = false;
+    other.drawing_ = Escher{};
+    other.directoryTried_ = false;
+    other.directory_ = -1;
+    other.directoryError_ = 0;
+    return *this;
+}
+
+PictureState::~PictureState() {
+    if (directory_ >= 0) ::close(directory_);
+}
+
+const Escher& PictureState::drawing(ozParseState* ps) {
+    if (!drawingRead_) {
+        drawingRead_ = true;
+        ozGetEscher(&drawing_, ps->fib.fcDggInfo, ps->fib.lcbDggInfo, ps->tableStream, ps->mainStream);
+    }
+    return drawing_;
+}
+
+int PictureState::targetDirectory(const std::string& path, int* error) {
+    if (!directoryTried_) {
+        directoryTried_ = true;
+        // A symbolic link the user names is followed: it is theirs.
+        directory_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directoryError_ = directory_ < 0 ? errno : 0;
+    }
+    if (error) *error = directoryError_;
+    return directory_;
+}
+
+PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames) {
+    std::string name = fileName ? fileName : "";
+    remove_suffix(name, ".doc");
+    size_t slash = name.rfind('/');
+    std::string dirPart = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    PicturePlace place;
+    place.stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (latexNames) {
+        // graphicx reads a file name as TeX text: keep to characters it takes as they are.
+        for (char& c : place.stem) {
+            auto u = static_cast<unsigned char>(c);
+            if (u < 0x80 && !std::isalnum(u) && c != '.' && c != '-' && c != '_') c = '_';
+        }
+    }
+    if (outputDir) {
+        place.directory = outputDir;
+        place.prefix = std::string(outputDir) + "/";
+    } else {
+        place.directory = dirPart.empty() ? "." : dirPart;
+        place.prefix = dirPart;
+    }
+    return place;
+}
+
+int writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
+                     std::span<const uint8_t> bytes) {
+    std::string shown = place.prefix + file;
+    int error = 0;
+    int dir = state.targetDirectory(place.directory, &error);
+    if (dir < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(error)));
+        return -1;
+    }
+    int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
+        return -1;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(n < 0 ? errno : EIO)));
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(errno)));
+        return -1;
+    }
+    return 0;
+}
+
+void setImageLimits(const ImageLimits& limits) {
+    Magick::InitializeMagick(nullptr);
+    Magick::ResourceLimits::width(limits.width);
+    Magick::ResourceLimits::height(limits.height);
+    Magick::ResourceLimits::area(limits.area);
+    Magick::ResourceLimits::memory(limits.memory);
+    Magick::ResourceLimits::map(limits.map);
+    // No pixel cache on disk: the library works in memory or not at all.
+    Magick::ResourceLimits::disk(0);
+    Magick::ResourceLimits::thread(1);
+}
+
+}  // namespace oz
+
+int HandleBitmap(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
+                 const Bitmap& bitmap) {
+    return oz::writePictureFile(state, place, file, bitmap.data);
+}
+
+int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
+                   const Metafile& metafile) {
+    return oz::writePictureFile(state, place, file, metafile.data);
+}
+
+int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png) {
+    png.clear();
+    try {
+        Magick::Blob in(bmp.data(), bmp.size());
+        Magick::Image image;
+        image.quiet(true);
+        image.read(in, Magick::Geometry(), "BMP");
+        // No time stamps: the same picture gives the same file every time.
+        image.defineValue("png", "exclude-chunks", "date,time");
+        Magick::Blob out;
+        image.write(&out, "PNG");
+        const auto* p = static_cast<const uint8_t*>(out.data());
+        if (p) png.assign(p, p + out.length());
+    } catch (const std::exception& e) {
+        ozWarning("bitmap not converted to PNG: %s\n", e.what());
+        png.clear();
+        return 1;
+    }
+    if (png.empty()) {
+        ozWarning("bitmap not converted to PNG: the image library gave nothing\n");
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+uint32_t be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The chunks of a PNG file in order, each within the file and, when
+// critical, with its checksum right; IHDR first, IEND last; the image data
+// inflate to their end. The inflated bytes are looked at and dropped.
+bool pngSound(std::span<const uint8_t> d) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (d.size() < 8 || !std::equal(kSignature, kSignature + 8, d.begin())) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    std::vector<uint8_t> scratch(1 << 16);
+    bool first = true, ended = false, inflated = false, ok = true;
+    size_t pos = 8;
+    while (ok && !ended) {
+        if (d.size() - pos < 12) { ok = false; break; }
+        uint32_t length = be32(&d[pos]);
+        if (length > d.size() - pos - 12) { ok = false; break; }
+        const uint8_t* type = &d[pos + 4];
+        const uint8_t* body = &d[pos + 8];
+        bool critical = (type[0] & 0x20) == 0;
+        uint32_t crc = static_cast<uint32_t>(crc32(0, type, 4 + length));
+        if (critical && crc != be32(body + length)) { ok = false; break; }
+        std::string name(reinterpret_cast<const char*>(type), 4);
+        if (first && name != "IHDR") { ok = false; break; }
+        first = false;
+        if (name == "IDAT" && !inflated) {
+            z.next_in = const_cast<Bytef*>(body);
+            z.avail_in = length;
+            while (z.avail_in > 0 && !inflated) {
+                z.next_out = scratch.data();
+                z.avail_out = static_cast<uInt>(scratch.size());
+                int r = inflate(&z, Z_NO_FLUSH);
+                if (r == Z_STREAM_END) inflated = true;
+                else if (r != Z_OK) { ok = false; break; }
+            }
+        }
+        if (name == "IEND") ended = true;
+        pos += 12 + size_t{length};
+    }
+    inflateEnd(&z);
+    return ok && ended && inflated;
+}
+
+// A JPEG file whose markers lead to a frame header (SOFn), as pdflatex
+// reads them to size the picture.
+bool jpegSound(std::span<const uint8_t> d) {
+    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+    size_t pos = 2;
+    while (pos + 4 <= d.size()) {
+        if (d[pos] != 0xFF) return false;
+        uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) { ++pos; continue; }  // fill byte
+        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) return pos + 10 <= d.size();
+        if (marker == 0xD9 || marker == 0xDA) return false;  // image end or data before any frame header
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { pos += 2; continue; }
+        size_t length = size_t{d[pos + 2]} << 8 | d[pos + 3];
+        if (length < 2) return false;
+        pos += 2 + length;
+    }
+    return false;
+}
+
+const char* extensionOf(uint16_t type) {
+    switch (type) {
+        case msoblipEMF: return ".emf";
+        case msoblipWMF: return ".wmf";
+        case msoblipPICT: return ".pict";
+        case msoblipJPEG: return ".jpg";
+        case msoblipPNG: return ".png";
+        case msoblipDIB: return ".dib";
+        default: return nullptr;
+    }
+}
+
+bool isBmpFile(const std::vector<uint8_t>& data) { return data.size() >= 2 && data[0] == 'B' && data[1] == 'M'; }
+
+}  // namespace
+
+namespace oz {
+
+bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data) {
+    switch (type) {
+        case msoblipPNG: return pngSound(data);
+        case msoblipJPEG: return jpegSound(data);
+        default: return true;
+    }
+}
+
+}  // namespace oz
+
+namespace {
+
+// With LaTeX names, whether pdflatex would fail on the file written.
+void checkForLaTeX(const oz::PictureState& state, const std::string& shown, uint16_t type,
+                   std::span<const uint8_t> data, bool* unreadable) {
+    if (!unreadable || !state.latexNames) return;
+    *unreadable = !oz::pdflatexReadable(type, data);
+    if (*unreadable) ozWarning("picture %s: its image data are damaged; LaTeX shows an empty frame\n", shown.c_str());
+}
+
+}  // namespace
+
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable) {
+    if (unreadable) *unreadable = false;
+    int number = state.counter++;
+    if (!oz::blipHasData(blip)) return "";
+    const char* ext = extensionOf(blip.type);
+    if (!ext) return "";
+    oz::PicturePlace place = oz::picturePlace(ps->fileName, ps->outputDir, state.latexNames);
+    std::string base = place.stem + std::to_string(number);
+    switch (blip.type) {
+        case msoblipEMF:
+        case msoblipWMF:
+        case msoblipPICT:
+            if (HandleMetafile(state, place, base + ext, blip.metafile) != 0) return "";
+            return place.prefix + base + ext;
+        default:
+            break;
+    }
+    if (!isBmpFile(blip.bitmap.data)) {
+        if (HandleBitmap(state, place, base + ext, blip.bitmap) != 0) return "";
+        checkForLaTeX(state, place.prefix + base + ext, blip.type, blip.bitmap.data, unreadable);
+        return place.prefix + base + ext;
+    }
+    // A Windows bitmap file: written as it is, and as PNG when the image
+    // library converts it; the output refers to the PNG, else to the BMP.
+    if (HandleBitmap(state, place, base + ".bmp", blip.bitmap) != 0) return "";
+    std::vector<uint8_t> png;
+    if (bmptopng(blip.bitmap.data, png) == 0 && oz::writePictureFile(state, place, base + ".png", png) == 0)
+        return place.prefix + base + ".png";
+    return place.prefix + base + ".bmp";
+}

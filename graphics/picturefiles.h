@@ -1,0 +1,90 @@
+// Picture files: each picture of a conversion is written to a file of its
+// own, named after the document and numbered in the order of the pictures,
+// in the document's directory or the one the user named. Windows bitmaps
+// are converted to PNG as well.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graphics/blip.h"
+#include "graphics/escher.h"
+#include "model/oz.h"
+
+namespace oz {
+
+// The picture state of one conversion: the file counter, the target
+// directory (opened once, at the first file, and closed with the state) and
+// the document's drawing data (read once, at the first drawn object).
+class PictureState {
+public:
+    PictureState() = default;
+    PictureState(const PictureState&) = delete;
+    PictureState& operator=(const PictureState&) = delete;
+    // A moved state takes the directory along; the source is left fresh.
+    PictureState(PictureState&& other) noexcept;
+    PictureState& operator=(PictureState&& other) noexcept;
+    ~PictureState();
+
+    int counter = 0;          // the number of the next picture file
+    bool latexNames = false;  // file names that LaTeX's graphicx can read
+
+    // The drawing-group data of the document (Word 97), read on first use.
+    const Escher& drawing(ozParseState* ps);
+    // The descriptor of the target directory, or -1 with the reason in
+    // *error. The first call opens `path`; later calls give the same answer.
+    int targetDirectory(const std::string& path, int* error);
+
+private:
+    bool drawingRead_ = false;
+    Escher drawing_;
+    bool directoryTried_ = false;
+    int directory_ = -1;
+    int directoryError_ = 0;
+};
+
+// Where the pictures of a document go and how the output names them.
+struct PicturePlace {
+    std::string directory;  // where the files are created
+    std::string prefix;     // what the output puts before a file's name: "", "dir/" or the --dir and "/"
+    std::string stem;       // a file's name before its number: the document's base name without ".doc"
+};
+PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames);
+
+// Writes bytes to a new file `file` of the target directory, replacing a
+// file of that name but never following a symbolic link there. 0, or -1
+// after "Cannot open %s for writing:%s".
+int writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
+                     std::span<const uint8_t> bytes);
+
+// False when pdflatex could not read a picture of this kind: a PNG whose
+// structure, checksums or compressed image data are damaged, a JPEG without
+// a frame header. Other kinds are not looked at (true).
+bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data);
+
+// Limits the image library works under; set once by the program before its
+// first conversion. Beyond them an image is refused, not converted.
+struct ImageLimits {
+    uint64_t width = 16384;          // pixels
+    uint64_t height = 16384;         // pixels
+    uint64_t area = 128ull << 20;    // pixel cache
+    uint64_t memory = 256ull << 20;  // bytes
+    uint64_t map = 256ull << 20;     // bytes
+};
+void setImageLimits(const ImageLimits& limits = {});
+
+}  // namespace oz
+
+int HandleBitmap(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file, const Bitmap& bitmap);
+int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
+                   const Metafile& metafile);
+// A BMP file converted to PNG in memory. 0, or 1 (reported) when the image
+// library cannot read or convert it.
+int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png);
+// Writes the picture's file(s) and returns the name the output refers to
+// (directory part included), or "" when no file was written. Every call
+// takes a number. With LaTeX names, *unreadable (when given) tells whether
+// pdflatex would fail on the file named (reported).
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable = nullptr);
