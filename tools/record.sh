@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 out=${1:?usage: tools/record.sh OUTDIR [Ozrune] [corpus]}
 bin=$(realpath "${2:-build/Ozrune}")
 corpus=$(realpath "${3:-../shared/corpus}")
-configs=(config/ozHtml.xml config/ozLaTeX.xml config/ozCleanLaTeX.xml)
+configs=("$PWD/config/ozHtml.xml" "$PWD/config/ozLaTeX.xml" "$PWD/config/ozCleanLaTeX.xml")
 mkdir -p "$out"
 out=$(realpath "$out")
 pics=$(mktemp -d)
@@ -38,14 +38,25 @@ record_one() {  # doc config
   name="${rel//\//__}.$(basename "$cfg" .xml)"
   pw=$(password_for "$doc")
   [[ -n $pw ]] && args+=(--password "$pw")
+  # Pictures go to a private folder named the same for every run, so that
+  # the references in the markup compare equal between recordings.
   local d
   d=$(mktemp -d -p "$pics")
-  timeout 120 "$bin" --config "$cfg" --dir "$d" "${args[@]}" "$doc" > "$out/$name.out" 2>/dev/null
-  echo $? > "$out/$name.status"
+  (cd "$d" && mkdir pics &&
+    timeout 120 ${frozen:+faketime "2020-01-01 12:00:00"} "$bin" --config "$cfg" --dir pics "${args[@]}" "$doc" > "$out/$name.out" 2>/dev/null
+    echo $? > "$out/$name.status")
   rm -rf "$d"
 }
+# TIME fields print the current time: freeze the clock when faketime is there
+# (Debian's faketime package).
+frozen=""
+if command -v faketime >/dev/null; then
+  frozen=1
+else
+  echo "record.sh: faketime is not installed; documents with TIME fields will differ" >&2
+fi
 export -f record_one password_for
-export bin corpus out pics
+export bin corpus out pics frozen
 find "$corpus" -name '*.doc' -not -path '*/reference/*' | sort | while read -r doc; do
   for cfg in "${configs[@]}"; do printf '%s\0%s\0' "$doc" "$cfg"; done
 done | xargs -0 -n 2 -P "$(nproc)" bash -c 'record_one "$0" "$1"'
