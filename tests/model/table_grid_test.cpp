@@ -267,11 +267,6 @@ TEST(TableLookAhead, TextEndingInsideATable) {
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2, 0);
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     if (b.size() < at + 4) b.resize(at + 4, 0);
     for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
