@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Applies tools/voice/names.txt to the tree: a whole-word rename of C++
 identifiers in the project's C++ sources (code and comments, never inside
-string or character literals or #include lines).
+string or character literals or #include lines). A name declared in a .cpp
+file is local to it and is renamed in that file only; a name declared in a
+header is renamed wherever it appears.
 
 Usage: tools/voice/apply.py [--dry-run] [--names FILE] [ROOT]
 
@@ -33,10 +35,11 @@ def read_names(path):
         if new.startswith("oz::"):
             moves.append((old, new, fields[2] if len(fields) > 2 else "?"))
         elif IDENT.fullmatch(new):
-            renames.append((old, new))
+            decl = fields[2] if len(fields) > 2 else ""
+            renames.append((old, new, decl if decl.endswith((".cpp", ".cc")) else None))
         else:
             sys.exit(f"{path}:{n}: the new name {new!r} is not an identifier")
-    olds = [o for o, _ in renames]
+    olds = [o for o, _, _ in renames]
     if len(set(olds)) != len(olds):
         sys.exit(f"{path}: a name is listed twice")
     return renames, moves
@@ -125,28 +128,36 @@ def main():
     renames, moves = read_names(args.names or Path(__file__).with_name("names.txt"))
     files = sources(root)
     texts = {f: f.read_text(errors="surrogateescape") for f in files}
-    present = set()
-    for t in texts.values():
-        present |= identifiers(t)
+    ids = {f: identifiers(t) for f, t in texts.items()}
+    present = set().union(*ids.values()) if ids else set()
 
-    table, refused = {}, []
-    for old, new in renames:
-        if old not in present:
+    # One table for the whole tree, one per file for file-local names.
+    tables, refused, applied = {None: {}}, [], 0
+    for old, new, local in renames:
+        scope = root / local if local else None
+        if scope is not None and scope not in texts:
+            continue  # the declaring file is gone
+        seen = ids[scope] if scope is not None else present
+        if old not in seen:
             continue  # already applied, or gone
-        if new in present:
+        if new in seen:
             refused.append((old, new))
             continue
-        table[old] = new
+        tables.setdefault(scope, {})[old] = new
+        applied += 1
     changed = 0
-    if table:
-        for f, t in texts.items():
-            nt = rename_text(t, table)
-            if nt != t:
-                changed += 1
-                if not args.dry_run:
-                    f.write_text(nt, errors="surrogateescape")
-    print(f"renamed {len(table)} names in {changed} files"
-          f"{' (dry run)' if args.dry_run else ''}; {len(renames) - len(table) - len(refused)} already done")
+    for f, t in texts.items():
+        table = dict(tables[None])
+        table.update(tables.get(f, {}))
+        if not table:
+            continue
+        nt = rename_text(t, table)
+        if nt != t:
+            changed += 1
+            if not args.dry_run:
+                f.write_text(nt, errors="surrogateescape")
+    print(f"renamed {applied} names in {changed} files"
+          f"{' (dry run)' if args.dry_run else ''}; {len(renames) - applied - len(refused)} already done")
     for old, new in refused:
         print(f"refused: {old} -> {new}: {new} is already a name in the tree")
     pending = [(o, n, d) for o, n, d in moves if o in present]
