@@ -54,7 +54,7 @@ int verifypwd(const uint8_t block[64], const uint8_t salt[16], const uint8_t ver
     MD5Init(valContext);
     MD5Update(valContext, inter, sizeof inter);
     MD5Final(valContext);
-    MD5Wipe(h0);
+    md5Wipe(h0);
     secureWipe(inter, sizeof inter);
 
     uint8_t plain[32];

@@ -39,7 +39,7 @@ bool isCryptoAPI(const RC4Header& h);
 void expandpw(const uint16_t* password, uint8_t block[64]);
 // 0 when the password of `block` opens the header's verifier. `valContext`
 // receives the intermediate key digest (H1) the stream keys are made from;
-// it is key material, for the caller to wipe (MD5Wipe) when done.
+// it is key material, for the caller to wipe (md5Wipe) when done.
 int verifypwd(const uint8_t block[64], const uint8_t salt[16], const uint8_t verifier[16],
               const uint8_t verifierHash[16], MD5_CTX& valContext);
 // The RC4 key of 512-byte block `block`, from H1 in valContext.

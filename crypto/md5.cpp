@@ -18,11 +18,11 @@ constexpr uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 constexpr uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 // Per-step shift amounts and additive constants (floor(abs(sin(i+1)) * 2^32)).
-constexpr int S[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                       5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                       4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                       6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-constexpr uint32_t K[64] = {
+constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
     0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
@@ -55,7 +55,7 @@ void Transform(std::array<uint32_t, 4>& state, const uint8_t block[64]) {
         uint32_t t = d;
         d = c;
         c = b;
-        b = b + rotl(a + f + K[i] + x[g], S[i]);
+        b = b + rotl(a + f + kSine[i] + x[g], kShift[i]);
         a = t;
     }
     state[0] += a;
@@ -114,7 +114,7 @@ void MD5Final(MD5_CTX& ctx) {
     ctx.buffer.fill(0);
 }
 
-void MD5Wipe(MD5_CTX& ctx) { secureWipe(&ctx, sizeof ctx); }
+void md5Wipe(MD5_CTX& ctx) { secureWipe(&ctx, sizeof ctx); }
 
 std::array<uint8_t, 16> md5(std::span<const uint8_t> message) {
     MD5_CTX ctx;
@@ -122,7 +122,7 @@ std::array<uint8_t, 16> md5(std::span<const uint8_t> message) {
     MD5Update(ctx, message.data(), message.size());
     MD5Final(ctx);
     std::array<uint8_t, 16> out = ctx.digest;
-    MD5Wipe(ctx);
+    md5Wipe(ctx);
     return out;
 }
 

@@ -30,7 +30,7 @@ void MD5StoreDigest(MD5_CTX& ctx);
 // The compression function over one 64-byte block.
 void Transform(std::array<uint32_t, 4>& state, const uint8_t block[64]);
 // Overwrites every field; the context may hold key material.
-void MD5Wipe(MD5_CTX& ctx);
+void md5Wipe(MD5_CTX& ctx);
 
 // The digest of one whole message.
 std::array<uint8_t, 16> md5(std::span<const uint8_t> message);

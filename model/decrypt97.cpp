@@ -31,7 +31,7 @@ struct KeyMaterialGuard {
     explicit KeyMaterialGuard(ozParseState* p) : ps(p) {}
     ~KeyMaterialGuard() {
         oz::secureWipe(ps->password, sizeof ps->password);
-        oz::MD5Wipe(valContext);
+        oz::md5Wipe(valContext);
     }
     ozParseState* ps;
     oz::MD5_CTX valContext;  // H1, from the password check to the last stream
