@@ -232,6 +232,22 @@ TEST(PicturesEndToEnd, MissingTargetDirectory) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// A target directory the user names through a symbolic link is theirs: the
+// link is followed and the files land in the folder it points to.
+TEST(PicturesEndToEnd, TargetDirectoryNamedThroughALink) {
+    oztest::TempDir folder;
+    const std::string& dir = folder.path();
+    fs::create_directory(dir + "/real");
+    fs::create_directory_symlink("real", dir + "/link");
+    auto r = oztest::runOzrune({"--config", kHtml, "--dir", "link", kFixtures + "/two_images.doc"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("src=\"link/two_images0.jpg\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("src=\"link/two_images1.png\""), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(dir + "/real/two_images0.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(dir + "/real/two_images1.png"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+}
+
 TEST(PicturesEndToEnd, NothingIsWrittenOutsideTheTargetDirectory) {
     oztest::TempDir tmpFolder, cwdFolder, outFolder;
     const std::string &tmp = tmpFolder.path(), &cwd = cwdFolder.path(), &out = outFolder.path();
