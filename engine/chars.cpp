@@ -58,6 +58,7 @@ int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
     if (ch == 0x08) ozError(("hmm did we loose the fSpec flag ?, this is possibly a bug\n"));
     ExpandData* ed = expandDataOf(ps);
     if (!ed) return 0;
+    ed->out.codePage = ps->textCodePage;
     if (handleField(ps, ch, chartype, lid)) return 0;
     ozOutputHtmlChar(ed->out, ch, chartype, ed->charset.c_str(), lid);
     return 0;

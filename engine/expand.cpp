@@ -115,9 +115,7 @@ void ozPrintTitle(ExpandData* ed, const STTBF* t) {
     }
     // The title goes through the ordinary character path, so that it gets
     // the same entities and output character set as the document's text.
-    CHP chp;
-    ozInitCHP(&chp);
-    for (char16_t u : title->units) ozOutputTextChar(static_cast<uint16_t>(u), title->chartype, ps, &chp);
+    for (char16_t u : title->units) ozOutputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
 }
 
 void exstartElement(ExpandData* ed, int token) {

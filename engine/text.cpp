@@ -7,6 +7,7 @@
 
 #include "engine/entities.h"
 #include "engine/iconv.h"
+#include "model/codepage.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -48,32 +49,13 @@ void writeCodePoint(oz::Output& out, uint32_t cp, const char* charset) {
     oz::iconv_close(cd);
 }
 
-struct LidCodePage {
-    uint16_t lid;
-    const char* codePage;
-};
-
-// Languages whose text is not in CP1252.
-constexpr LidCodePage kLidCodePages[] = {
-    {0x0401, "CP1256"}, {0x0402, "CP1251"}, {0x0404, "CP950"},  {0x0405, "CP1250"}, {0x0408, "CP1253"},
-    {0x040D, "CP1255"}, {0x040E, "CP1250"}, {0x0411, "CP932"},  {0x0412, "CP949"},  {0x0415, "CP1250"},
-    {0x0418, "CP1250"}, {0x0419, "CP1251"}, {0x041A, "CP1250"}, {0x041B, "CP1250"}, {0x041C, "CP1251"},
-    {0x041E, "CP874"},  {0x041F, "CP1254"}, {0x0420, "CP1256"}, {0x0421, "CP1256"}, {0x0422, "CP1251"},
-    {0x0423, "CP1251"}, {0x0424, "CP1250"}, {0x0425, "CP1257"}, {0x0426, "CP1257"}, {0x0427, "CP1257"},
-    {0x0429, "CP1256"}, {0x042F, "CP1251"}, {0x043E, "CP1251"}, {0x0804, "CP936"},
-};
-
 }  // namespace
 
-const char* ozLIDToCodePageConverter(uint16_t lid) {
-    for (const auto& e : kLidCodePages)
-        if (e.lid == lid) return e.codePage;
-    return "CP1252";
-}
+const char* ozLIDToCodePageConverter(uint16_t lid) { return oz::lidCodePage(lid); }
 
 uint16_t ozHandleCodePage(oz::Output& out, uint16_t ch, uint16_t lid) {
     uint8_t b = static_cast<uint8_t>(ch & 0xFF);
-    const char* cp = out.textVersion == 7 ? "CP1252" : ozLIDToCodePageConverter(lid);
+    const char* cp = out.codePage ? out.codePage : out.textVersion == 7 ? "CP1252" : ozLIDToCodePageConverter(lid);
     oz::iconv_t cd = oz::iconv_open("UCS-2", cp);
     if (cd == oz::kNoConverter) {
         // The multi-byte East Asian code pages: ASCII is still ASCII there.

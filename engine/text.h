@@ -68,6 +68,10 @@ public:
     // later, whose 8-bit text is CP1252). Any other value, and 0 before it is
     // set, decodes 8-bit text by its language id as Word 2, 6 and 95 store it.
     int textVersion = 0;
+    // The code page of the 8-bit character at hand, as the document model
+    // decided it (the font's character set or the language); null decodes by
+    // textVersion and the language id.
+    const char* codePage = nullptr;
     // The run's entity converter; none until the first document event
     // installs one.
     EntityConverter entity = nullptr;

@@ -128,6 +128,11 @@ void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
         ozCopyCHP(chp, &s.grupe[1].chp);
     } else if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) {
         ozInitCHP(chp);
+        // While the style's own exception is applied, a sprm in it that
+        // refers back to "the run's style" (plain text, a toggle against the
+        // style) finds the defaults: a style that names itself, or a chain
+        // of them, would otherwise expand forever.
+        chp->istd = istdNil;
         ozApplyCHPXFromBucket(chp, &s.grupe[0].chpx, stsh);
     } else {
         // Another kind, or a style never expanded: nothing of the previous

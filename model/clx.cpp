@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "model/codepage.h"
 #include "model/fib.h"
 #include "model/oz.h"
 #include "model/plcf.h"
@@ -255,6 +256,9 @@ const char* ozAutoCharset(ozParseState* ps) {
         piecePos(ps->clx.pcds[i], &chartype);
         if (chartype == 0) return "UTF-8";
     }
+    // A document whose styles or fonts are in another script than Western
+    // European gets the charset that holds every script.
+    if (oz::namesOtherCodePage(ps)) return "UTF-8";
     switch (ps->fib.lid) {
         case 0x407:
         case 0x807:

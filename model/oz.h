@@ -112,6 +112,9 @@ struct ozParseState {
     oz::Plcf<FSPA> fspas;  // Word 97 shape anchors
     oz::Plcf<FDOA> fdoas;  // Word 6 drawn-object anchors
     int fieldDepth = 0;
+    // The code page of the 8-bit character being handed to the character
+    // callback; null when the callback decodes by the language id alone.
+    const char* textCodePage = nullptr;
     int fieldSeparatorSeen = 0;
     const char* fileName = nullptr;
     const char* outputDir = nullptr;
@@ -127,6 +130,9 @@ void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h);
 CharHandler ozGetCharHandler(const ozParseState* ps);
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
+// A character of one of the document's own strings (the title): its 8-bit
+// form is in the code page of the Normal style.
+int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps);
 int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);
 int ozHandleDocument(ozParseState* ps, int tag);
 

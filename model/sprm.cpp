@@ -225,6 +225,7 @@ bool applyCharacter(int ver, uint16_t code, const Sprm& s, CHP& chp, const STSH*
         case sprmCIdslRMark: STORE(chp.idslRMReason); return true;
         case sprmCObjLocation: STORE(chp.fcPic_fcObj_lTagObj); return true;
         case sprmCIstd: STORE(chp.istd); return true;
+        case sprmCFtc: STORE(chp.ftc); return true;
         case sprmCDxaSpace: STORE(chp.dxaSpace); return true;
         case sprmCHps: STORE(chp.hps); return true;
         case sprmCHpsKern: STORE(chp.hpsKern); return true;

@@ -151,6 +151,7 @@ constexpr uint16_t sprmCRgLid0 = 0x486D;
 constexpr uint16_t sprmCRgLid1 = 0x486E;
 constexpr uint16_t sprmCIstd = 0x4A30;
 constexpr uint16_t sprmCFtcDefault = 0x4A3D;
+constexpr uint16_t sprmCFtc = 0x483D;  // Word 6 and 95: the run's font (one-byte code 93)
 constexpr uint16_t sprmCLid = 0x4A41;
 constexpr uint16_t sprmCHps = 0x4A43;
 constexpr uint16_t sprmCHpsMul = 0x4A4D;

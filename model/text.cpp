@@ -1,5 +1,6 @@
 // The handler registry and the hand-off of events and characters from the
 // walk to the registered callbacks.
+#include "model/codepage.h"
 #include "model/oz.h"
 #include "storage/error.h"
 
@@ -10,16 +11,31 @@ void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h) { ps->handlers.do
 CharHandler ozGetCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp) {
-    uint16_t lid = chp->lidDefault;
-    if (lid == 0x400) lid = ps->fib.lid;
+    uint16_t lid = oz::runLid(ps, *chp);
     const oz::HandlerRegistry& h = ps->handlers;
     if (chp->fSpec) {
         if (h.specialCharHandler) return h.specialCharHandler(ps, ch, chp);
     } else if (h.charHandler) {
+        ps->textCodePage = chartype ? oz::runCodePage(ps, *chp) : nullptr;
         return h.charHandler(ps, ch, chartype, lid);
     }
     ozError(("No CharHandler registered, programmer error\n"));
     return 0;
+}
+
+int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
+    CharHandler h = ps->handlers.charHandler;
+    if (!h) {
+        ozError(("No CharHandler registered, programmer error\n"));
+        return 0;
+    }
+    // Restored afterwards: a string may be written between two characters
+    // of the walk's text.
+    const char* saved = ps->textCodePage;
+    ps->textCodePage = chartype ? oz::stringCodePage(ps) : nullptr;
+    int r = h(ps, ch, chartype, oz::stringLid(ps));
+    ps->textCodePage = saved;
+    return r;
 }
 
 int ozHandleElement(ozParseState* ps, int tag, void* record, int changed) {

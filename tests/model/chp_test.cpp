@@ -166,6 +166,36 @@ TEST(CharacterAssembly, StartsFromTheStyleAndAppliesTheException) {
     }
 }
 
+// A character style whose own exception refers back to "the run's style"
+// (plain text, a toggle against the style) once expanded itself without end
+// when it sat where a fresh record points (Default Paragraph Font, 10).
+TEST(CharacterAssembly, StyleReferringToItselfEnds) {
+    struct Case {
+        const char* name;
+        Bytes grpprl;
+        int bold, hps;
+    };
+    const Case cases[] = {
+        {"plain text, then a size", {0x33, 0x2A, 0x00, 0x43, 0x4A, 0x18, 0x00}, 0, 24},
+        {"bold toggled against the style", {0x35, 0x08, 0x81}, 1, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StyleSpec> styles(10);
+        for (auto& s : styles) s.empty = true;
+        StyleSpec self;
+        self.sgc = 2;
+        self.upx = {c.grpprl};
+        styles.push_back(self);
+        STSH stsh;
+        ozGetSTSHFromBucket(&stsh, buildSheet(styles));
+        CHP chp;
+        ozInitCHPFromIstd(&chp, 10, &stsh);
+        EXPECT_EQ(chp.fBold, c.bold);
+        EXPECT_EQ(chp.hps, c.hps);
+    }
+}
+
 TEST(CharacterAssembly, PicksTheRunOfItsPageAndToleratesEmptyPages) {
     STSH stsh = sheet();
     std::vector<uint32_t> fcs = {0x400, 0x410, 0x420};
