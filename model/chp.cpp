@@ -124,11 +124,11 @@ void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
         return;
     }
     const STD& s = stsh->std[istd];
-    if (s.expanded && s.sgc == sgcPara && s.grupe.size() == 2) {
-        ozCopyCHP(chp, &s.grupe[1].chp);
-    } else if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) {
+    if (s.expanded && s.sgc == sgcPara && s.grupe.chp) {
+        ozCopyCHP(chp, s.grupe.chp.get());
+    } else if (s.expanded && s.sgc == sgcChp && s.grupe.chpx) {
         ozInitCHP(chp);
-        ozApplyCHPXFromBucket(chp, &s.grupe[0].chpx, stsh);
+        ozApplyCHPXFromBucket(chp, s.grupe.chpx.get(), stsh);
     } else {
         // Another kind, or a style never expanded: nothing of the previous
         // run may survive.
@@ -215,7 +215,7 @@ void ozInitCHPXFromIstd(CHPX* chpx, uint16_t istd, const STSH* stsh) {
         return;
     }
     const STD& s = stsh->std[istd];
-    if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) ozCopyCHPX(chpx, &s.grupe[0].chpx);
+    if (s.expanded && s.sgc == sgcChp && s.grupe.chpx) ozCopyCHPX(chpx, s.grupe.chpx.get());
 }
 
 int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }
