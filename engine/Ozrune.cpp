@@ -9,7 +9,7 @@
 
 #include "engine/cli.h"
 #include "engine/startup.h"
-#include "graphics/picturefiles.h"
+#include "graphics/imagelibrary.h"
 #include "storage/error.h"
 
 namespace {
@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
         return -1;
     }
     opts.fileName = argv[optind];
-    // The image library gets its limits before any picture reaches it.
-    oz::setImageLimits();
+    // The image library, with its limits, is loaded when a picture first
+    // needs it: most documents never pay for it.
+    oz::ImageLibrary images;
+    opts.images = &images;
 
     // Probe: a file we cannot even open, or one that is not a file, gets
     // the system's reason, not a vaguer complaint from deeper down.

@@ -9,6 +9,7 @@
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/text.h"
+#include "graphics/imagelibrary.h"
 #include "graphics/picture.h"
 #include "model/decrypt.h"
 #include "model/fib.h"
@@ -51,6 +52,9 @@ struct Conversion {
     ozParseState ps;
     StateData sd;
     ExpandData ed;
+    // The run's own image library when the caller gave none; loaded only
+    // when a picture needs it.
+    std::unique_ptr<ImageLibrary> images;
 };
 
 int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
@@ -84,6 +88,11 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
 
     ExpandData& ed = run->ed;
     ed.out.setSink(opts.sink);
+    ed.pictures.images = opts.images;
+    if (!ed.pictures.images) {
+        run->images = std::make_unique<ImageLibrary>();
+        ed.pictures.images = run->images.get();
+    }
     ed.out.textVersion = ozQuerySupported(&ps.fib, nullptr) & 0x7FFF;
     ed.charset = opts.charset;
     ed.charsetGiven = opts.charsetGiven;

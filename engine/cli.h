@@ -8,6 +8,8 @@
 
 namespace oz {
 
+class ImageLibrary;
+
 // What the command line asks of a conversion.
 struct RunOptions {
     std::string config = "ozHtml.xml";  // configuration file name as given
@@ -18,6 +20,9 @@ struct RunOptions {
     const char* outputDir = nullptr;
     const char* fileName = nullptr;  // the document's name as given
     FILE* sink = nullptr;            // where the converted document goes; null: standard output
+    // Turns bitmaps into PNG, loaded on the first one; null: the run makes
+    // its own with the default limits.
+    ImageLibrary* images = nullptr;
 };
 
 // Opens, decrypts, configures and walks one document held in memory. Every

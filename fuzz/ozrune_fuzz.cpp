@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/cli.h"
-#include "graphics/picturefiles.h"
+#include "graphics/imagelibrary.h"
 #include "storage/error.h"
 
 namespace {
@@ -21,6 +21,8 @@ namespace {
 struct Session {
     std::string dir;       // private folder for any exported pictures
     FILE* sink = nullptr;  // the converted document goes nowhere
+    // Loaded on the first bitmap and kept for every input.
+    oz::ImageLibrary images{oz::ImageLimits{}, {OZ_IMAGE_MODULE}};
 
     Session() {
         const char* base = getenv("TMPDIR");
@@ -30,7 +32,6 @@ struct Session {
         sink = fopen("/dev/null", "wb");
         if (!sink) abort();
         ozInitError();
-        oz::setImageLimits();
     }
     ~Session() {
         std::error_code ignored;
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opts.configGiven = true;
     opts.password = "password";
     opts.sink = s.sink;
+    opts.images = &s.images;
     oz::convertBytes(std::span<const uint8_t>(data, size), opts);
     return 0;
 }

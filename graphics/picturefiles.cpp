@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <Magick++.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@ PictureState& PictureState::operator=(PictureState&& other) noexcept {
     if (directory_ >= 0) ::close(directory_);
     counter = other.counter;
     latexNames = other.latexNames;
+    images = other.images;
     drawingRead_ = other.drawingRead_;
     drawing_ = std::move(other.drawing_);
     directoryTried_ = other.directoryTried_;
@@ -117,18 +117,6 @@ int writePictureFile(PictureState& state, const PicturePlace& place, const std::
     return 0;
 }
 
-void setImageLimits(const ImageLimits& limits) {
-    Magick::InitializeMagick(nullptr);
-    Magick::ResourceLimits::width(limits.width);
-    Magick::ResourceLimits::height(limits.height);
-    Magick::ResourceLimits::area(limits.area);
-    Magick::ResourceLimits::memory(limits.memory);
-    Magick::ResourceLimits::map(limits.map);
-    // No pixel cache on disk: the library works in memory or not at all.
-    Magick::ResourceLimits::disk(0);
-    Magick::ResourceLimits::thread(1);
-}
-
 }  // namespace oz
 
 int HandleBitmap(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
@@ -141,29 +129,13 @@ int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const
     return oz::writePictureFile(state, place, file, metafile.data);
 }
 
-int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png) {
+int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images) {
     png.clear();
-    try {
-        Magick::Blob in(bmp.data(), bmp.size());
-        Magick::Image image;
-        image.quiet(true);
-        image.read(in, Magick::Geometry(), "BMP");
-        // No time stamps: the same picture gives the same file every time.
-        image.defineValue("png", "exclude-chunks", "date,time");
-        Magick::Blob out;
-        image.write(&out, "PNG");
-        const auto* p = static_cast<const uint8_t*>(out.data());
-        if (p) png.assign(p, p + out.length());
-    } catch (const std::exception& e) {
-        ozWarning("bitmap not converted to PNG: %s\n", e.what());
-        png.clear();
+    if (!images) {
+        ozWarning("bitmap not converted to PNG: no image library\n");
         return 1;
     }
-    if (png.empty()) {
-        ozWarning("bitmap not converted to PNG: the image library gave nothing\n");
-        return 1;
-    }
-    return 0;
+    return images->bmpToPng(bmp, png);
 }
 
 namespace {
@@ -299,7 +271,7 @@ std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& 
     // library converts it; the output refers to the PNG, else to the BMP.
     if (HandleBitmap(state, place, base + ".bmp", blip.bitmap) != 0) return "";
     std::vector<uint8_t> png;
-    if (bmptopng(blip.bitmap.data, png) == 0 && oz::writePictureFile(state, place, base + ".png", png) == 0)
+    if (bmptopng(blip.bitmap.data, png, state.images) == 0 && oz::writePictureFile(state, place, base + ".png", png) == 0)
         return place.prefix + base + ".png";
     return place.prefix + base + ".bmp";
 }

@@ -11,6 +11,7 @@
 
 #include "graphics/blip.h"
 #include "graphics/escher.h"
+#include "graphics/imagelibrary.h"
 #include "model/oz.h"
 
 namespace oz {
@@ -30,6 +31,7 @@ public:
 
     int counter = 0;          // the number of the next picture file
     bool latexNames = false;  // file names that LaTeX's graphicx can read
+    ImageLibrary* images = nullptr;  // turns bitmaps into PNG; none: they stay BMP files
 
     // The drawing-group data of the document (Word 97), read on first use.
     const Escher& drawing(ozParseState* ps);
@@ -64,25 +66,15 @@ int writePictureFile(PictureState& state, const PicturePlace& place, const std::
 // a frame header. Other kinds are not looked at (true).
 bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data);
 
-// Limits the image library works under; set once by the program before its
-// first conversion. Beyond them an image is refused, not converted.
-struct ImageLimits {
-    uint64_t width = 16384;          // pixels
-    uint64_t height = 16384;         // pixels
-    uint64_t area = 128ull << 20;    // pixel cache
-    uint64_t memory = 256ull << 20;  // bytes
-    uint64_t map = 256ull << 20;     // bytes
-};
-void setImageLimits(const ImageLimits& limits = {});
-
 }  // namespace oz
 
 int HandleBitmap(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file, const Bitmap& bitmap);
 int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
                    const Metafile& metafile);
-// A BMP file converted to PNG in memory. 0, or 1 (reported) when the image
-// library cannot read or convert it.
-int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png);
+// A BMP file converted to PNG in memory by the image library (loaded on
+// first use). 0, or 1 (reported) when there is no image library or it
+// cannot read or convert the file.
+int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images);
 // Writes the picture's file(s) and returns the name the output refers to
 // (directory part included), or "" when no file was written. Every call
 // takes a number. With LaTeX names, *unreadable (when given) tells whether

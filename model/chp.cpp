@@ -124,16 +124,16 @@ void ozInitCHPFromIstd(CHP* chp, uint16_t istd, const STSH* stsh) {
         return;
     }
     const STD& s = stsh->std[istd];
-    if (s.expanded && s.sgc == sgcPara && s.grupe.size() == 2) {
-        ozCopyCHP(chp, &s.grupe[1].chp);
-    } else if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) {
+    if (s.expanded && s.sgc == sgcPara && s.grupe.chp) {
+        ozCopyCHP(chp, s.grupe.chp.get());
+    } else if (s.expanded && s.sgc == sgcChp && s.grupe.chpx) {
         ozInitCHP(chp);
         // While the style's own exception is applied, a sprm in it that
         // refers back to "the run's style" (plain text, a toggle against the
         // style) finds the defaults: a style that names itself, or a chain
         // of them, would otherwise expand forever.
         chp->istd = istdNil;
-        ozApplyCHPXFromBucket(chp, &s.grupe[0].chpx, stsh);
+        ozApplyCHPXFromBucket(chp, s.grupe.chpx.get(), stsh);
     } else {
         // Another kind, or a style never expanded: nothing of the previous
         // run may survive.
@@ -220,7 +220,7 @@ void ozInitCHPXFromIstd(CHPX* chpx, uint16_t istd, const STSH* stsh) {
         return;
     }
     const STD& s = stsh->std[istd];
-    if (s.expanded && s.sgc == sgcChp && !s.grupe.empty()) ozCopyCHPX(chpx, &s.grupe[0].chpx);
+    if (s.expanded && s.sgc == sgcChp && s.grupe.chpx) ozCopyCHPX(chpx, s.grupe.chpx.get());
 }
 
 int ozCompLT(const void* a, const void* b) { return codeAt(a) < codeAt(b); }

@@ -88,6 +88,14 @@ public:
     // The properties of the paragraph after the one that ends at paraLim
     // (the default PAP when there is none).
     virtual void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) = 0;
+    // The paragraph that ends at paraLim and was just found by
+    // paragraphBounds, when the last lookAhead already assembled it into
+    // `next`: its PAP is moved into `pap` (leaving `next` to be refilled),
+    // with the assembly's result in *result. False: assemble it afresh.
+    virtual bool takeLookAhead(PAP& pap, PAP& next, uint32_t paraLim, int* result) {
+        (void)pap, (void)next, (void)paraLim, (void)result;
+        return false;
+    }
     // The run around cp (at fc) while walking `piece`; false (bounds
     // unchanged) when it cannot be found. *warnGap: whether a run that
     // starts before fc while none is open is worth a warning.

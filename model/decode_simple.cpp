@@ -2,6 +2,7 @@
 // then visit every character of the piece table in CP order and raise the
 // structure events around it.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/annotations.h"
@@ -147,15 +148,30 @@ public:
     SimpleSteps(ozParseState* ps, int version, const oz::WalkTables& t) : ps_(ps), version_(version), t_(t) {}
 
     bool paragraphBounds(PAPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t fc, uint32_t) override {
+        asked_ = fc;
         return ozGetSimpleParaBounds(ps_, version_, &page, &first, &lim, fc, t_.papBins, ps_->mainStream) == 0;
     }
     void lookAhead(PAP& next, uint32_t paraLim, PAPX_FKP& page) override {
         uint32_t nextFirst = kNoFC, nextLim = kNoFC;
+        ahead_ = false;
         if (ozGetSimpleParaBounds(ps_, version_, &page, &nextFirst, &nextLim, paraLim, t_.papBins, ps_->mainStream) ==
-            0)
-            ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
-        else
+            0) {
+            aheadResult_ = ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
+            // The walk asks for the next paragraph at the same FC and gets
+            // the same bounds from the same page: the same PAP.
+            ahead_ = true;
+            aheadAsked_ = paraLim;
+            aheadLim_ = nextLim;
+        } else {
             ozInitPAP(&next);
+        }
+    }
+    bool takeLookAhead(PAP& pap, PAP& next, uint32_t paraLim, int* result) override {
+        if (!ahead_ || asked_ != aheadAsked_ || paraLim != aheadLim_) return false;
+        ahead_ = false;
+        std::swap(pap, next);
+        *result = aheadResult_;
+        return true;
     }
     bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t,
                    bool& warnGap) override {
@@ -168,6 +184,11 @@ private:
     ozParseState* ps_;
     int version_;
     const oz::WalkTables& t_;
+    // The last paragraph assembled ahead: the FC it was asked for, its end
+    // and the assembly's result; and the FC of the last bounds asked for.
+    bool ahead_ = false;
+    uint32_t aheadAsked_ = kNoFC, aheadLim_ = kNoFC, asked_ = kNoFC;
+    int aheadResult_ = 0;
 };
 
 }  // namespace
@@ -275,7 +296,8 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 }
             }
             if (fc == paraFirst && !paraOpen) {
-                papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
+                if (!steps.takeLookAhead(pap, ps->nextPap, paraLim, &papChanged))
+                    papChanged = ozAssembleSimplePAP(version, &pap, paraLim, &papPage, &ps->stsh, ps->dataStream);
                 if (steps.paragraphModifier(pap)) papChanged = 1;
                 steps.lookAhead(ps->nextPap, paraLim, nextPage);
                 if (!pap.fInTable) {

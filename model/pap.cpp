@@ -39,8 +39,8 @@ void ozInitPAPFromIstd(PAP* pap, uint16_t istd, const STSH* stsh) {
     // Only an expanded paragraph style holds a full PAP; a character style's
     // first exception is a CHPX, and a style never expanded holds nothing.
     const STD& s = stsh->std[istd];
-    if (s.sgc == sgcPara && s.expanded && s.grupe.size() == 2)
-        ozCopyPAP(pap, &s.grupe[0].pap);
+    if (s.sgc == sgcPara && s.expanded && s.grupe.pap)
+        ozCopyPAP(pap, s.grupe.pap.get());
     else
         ozInitPAP(pap);
 }

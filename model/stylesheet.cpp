@@ -93,7 +93,6 @@ int ozGetSTD(STD* std, uint16_t cbSTDBaseInFile, oz::ByteCursor& cur) {
 
     int slots = exceptionSlots(std->sgc);
     std->grupxf.resize(slots);
-    std->grupe.resize(slots);
     for (unsigned k = 0; k < std->cupx; ++k) {
         padEven(cur);
         if (cur.remaining() < 2) {
@@ -212,32 +211,35 @@ void ozGenerateStyle(STSH* stsh, uint16_t istd, uint16_t word6) {
                       static_cast<unsigned>(s.cupx));
             return;
         }
-        UPE& pe = s.grupe[0];
+        auto pap = std::make_unique<PAP>();
         const UPXF& pu = s.grupxf[0];
-        ozInitPAPFromIstd(&pe.pap, base, stsh);
+        ozInitPAPFromIstd(pap.get(), base, stsh);
         // An empty exception carries no style index: the style is its own.
         uint16_t ownIstd = pu.cbUPX >= 2 ? pu.istd : istd;
         if (word6)
-            ozAddPAPXFromBucket6(&pe.pap, ownIstd, pu.grpprl, stsh);
+            ozAddPAPXFromBucket6(pap.get(), ownIstd, pu.grpprl, stsh);
         else
-            ozAddPAPXFromBucket(&pe.pap, ownIstd, pu.grpprl, stsh, nullptr);
-        UPE& ce = s.grupe[1];
-        ozInitCHPFromIstd(&ce.chp, base, stsh);
+            ozAddPAPXFromBucket(pap.get(), ownIstd, pu.grpprl, stsh, nullptr);
+        auto chp = std::make_unique<CHP>();
+        ozInitCHPFromIstd(chp.get(), base, stsh);
         if (word6)
-            ozAddCHPXFromBucket6(&ce.chp, &s.grupxf[1], stsh);
+            ozAddCHPXFromBucket6(chp.get(), &s.grupxf[1], stsh);
         else
-            ozAddCHPXFromBucket(&ce.chp, &s.grupxf[1], stsh);
-        if (ce.chp.istd != istdNormalChar) {
+            ozAddCHPXFromBucket(chp.get(), &s.grupxf[1], stsh);
+        if (chp->istd != istdNormalChar) {
             ozWarning("chp should have had istd set to istdNormalChar, doing it manually\n");
-            ce.chp.istd = istdNormalChar;
+            chp->istd = istdNormalChar;
         }
+        s.grupe.pap = std::move(pap);
+        s.grupe.chp = std::move(chp);
         s.expanded = true;
     } else if (s.sgc == sgcChp) {
-        UPE& e = s.grupe[0];
-        ozInitCHPXFromIstd(&e.chpx, base, stsh);
+        auto chpx = std::make_unique<CHPX>();
+        ozInitCHPXFromIstd(chpx.get(), base, stsh);
         if (word6) ozUpdateCHPXBucket(&s.grupxf[0]);
-        ozMergeCHPXFromBucket(&e.chpx, &s.grupxf[0], word6 ? 5 : 7);
-        e.chpx.istd = istd;
+        ozMergeCHPXFromBucket(chpx.get(), &s.grupxf[0], word6 ? 5 : 7);
+        chpx->istd = istd;
+        s.grupe.chpx = std::move(chpx);
         s.expanded = true;
     } else {
         ozWarning("New document type\n");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,13 +27,14 @@ struct STSHI {
     uint16_t rgftcStandardChpStsh[3] = {};
 };
 
-// An expanded exception: the style's full PAP or CHP, or a character style's
-// merged CHPX. Which one is meaningful follows the style's kind (sgc) and the
-// slot: paragraph style 0 = PAP, 1 = CHP; character style 0 = CHPX.
+// A style's expanded exceptions, each held only when the style has it: a
+// paragraph style's full PAP and CHP, a character style's merged CHPX. A
+// style of another kind, or one never expanded, holds none (a full PAP is
+// over 2 KB, and documents with thousands of styles exist).
 struct UPE {
-    PAP pap;
-    CHP chp;
-    CHPX chpx;
+    std::unique_ptr<PAP> pap;
+    std::unique_ptr<CHP> chp;
+    std::unique_ptr<CHPX> chpx;
 };
 
 struct STD {
@@ -52,8 +54,8 @@ struct STD {
     // Two exceptions for a paragraph style, one for a character style, none
     // for any other kind, whatever cupx says.
     std::vector<UPXF> grupxf;
-    // Expanded exceptions, as many as grupxf.
-    std::vector<UPE> grupe;
+    // Expanded exceptions, those of the style's kind once it is expanded.
+    UPE grupe;
     bool expanded = false;  // set once ozGenerateStyle has built the UPEs
 };
 

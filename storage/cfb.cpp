@@ -85,19 +85,14 @@ bool write_cache_block(Cfb* fs, BBBlkAttr& attr) {
     return ok;
 }
 
-// One link of a depot block: entry idx of block d. Each byte is its own
-// cache access, as the cache's usage counts expect.
+// One link of a depot block: entry idx of block d.
 BLP read_link(Cfb* fs, BLP d, uint32_t idx, bool* err) {
-    uint8_t link[4];
-    for (int k = 0; k < 4; ++k) {
-        uint8_t* p = get_block_ptr(fs, d, false);
-        if (!p) {
-            *err = true;
-            return UNUSED_BLOCK;
-        }
-        link[k] = p[idx * 4 + k];
+    const uint8_t* p = cfb_block_view(fs, d);
+    if (!p) {
+        *err = true;
+        return UNUSED_BLOCK;
     }
-    return oz::u32At(link, 0);
+    return oz::u32At(std::span<const uint8_t>(p, BB_BLOCK_SIZE), idx * 4);
 }
 
 void mark_unused(Cfb* fs, BLP blk, BLP expect) {
@@ -174,6 +169,14 @@ uint8_t* get_block_ptr(Cfb* fs, BLP b, bool forWrite) {
     fs->bbattr.emplace(b, std::move(rec));
     fs->resident.insert(std::upper_bound(fs->resident.begin(), fs->resident.end(), b), b);
     return p;
+}
+
+const uint8_t* cfb_block_view(Cfb* fs, BLP b) {
+    if (fs && fs->fd < 0 && b < cfb_file_blocks(fs) && !fs->bbattr.contains(b)) {
+        uint64_t offset = (static_cast<uint64_t>(b) + 1) * BB_BLOCK_SIZE;
+        if (offset + BB_BLOCK_SIZE <= fs->image.size()) return fs->image.data() + offset;
+    }
+    return get_block_ptr(fs, b, false);
 }
 
 BLP get_next_block(Cfb* fs, BLP b, bool* err) {

@@ -177,6 +177,11 @@ void cfb_unref(Cfb* fs);
 // The block's 512 bytes through the cache; null for a block outside the
 // file (reading) or when a write-back failed.
 uint8_t* get_block_ptr(Cfb* fs, BLP b, bool forWrite);
+// The block's 512 bytes for reading only. A container being read serves a
+// block it holds whole straight from its bytes, with no copy; a block that
+// is resident in the cache (or one a container being written holds) comes
+// through get_block_ptr. Null as get_block_ptr gives it.
+const uint8_t* cfb_block_view(Cfb* fs, BLP b);
 // The link of block b through the header's depot numbers (the first 13952 links).
 BLP get_next_block(Cfb* fs, BLP b, bool* err);
 

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Where byte `pos` of the stream lives: a pointer into a cached block, or
-// null when the block list or the file does not hold it.
-uint8_t* locate(CfbStream* s, uint32_t pos, bool forWrite) {
+// Where byte `pos` of the stream lives, for reading: a pointer into the
+// container's bytes (or a cached block), or null when the block list or
+// the file does not hold it. No block is copied for a read.
+const uint8_t* locateForRead(CfbStream* s, uint32_t pos) {
     Cfb* fs = s->file;
     if (!fs) return nullptr;
     const uint32_t B = s->block_type ? BB_BLOCK_SIZE : SB_BLOCK_SIZE;
@@ -18,12 +19,12 @@ uint8_t* locate(CfbStream* s, uint32_t pos, bool forWrite) {
     if (idx >= s->blocks.size()) return nullptr;
     BLP n = s->blocks[idx];
     if (s->block_type) {
-        uint8_t* b = get_block_ptr(fs, n, forWrite);
+        const uint8_t* b = cfb_block_view(fs, n);
         return b ? b + pos % B : nullptr;
     }
     size_t big = n / 8;
     if (big >= fs->sbf.size()) return nullptr;
-    uint8_t* b = get_block_ptr(fs, fs->sbf[big], forWrite);
+    const uint8_t* b = cfb_block_view(fs, fs->sbf[big]);
     return b ? b + (n % 8) * SB_BLOCK_SIZE + pos % B : nullptr;
 }
 
@@ -38,7 +39,7 @@ bool read_copy(CfbStream* s, uint8_t* dst, uint32_t length) {
     while (length > 0) {
         uint32_t chunk = std::min(B - s->position % B, length);
         if (static_cast<uint64_t>(s->position) + chunk > s->size) return false;
-        uint8_t* src = locate(s, s->position, false);
+        const uint8_t* src = locateForRead(s, s->position);
         if (!src) return false;
         std::memcpy(dst, src, chunk);
         dst += chunk;
@@ -56,7 +57,7 @@ const uint8_t* read_ptr(CfbStream* s, uint32_t length) {
         return nullptr;
     }
     if (length > B - s->position % B) return nullptr;
-    const uint8_t* p = locate(s, s->position, false);
+    const uint8_t* p = locateForRead(s, s->position);
     if (!p) return nullptr;
     s->lseek(s, length, 1);
     return p;

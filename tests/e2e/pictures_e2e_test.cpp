@@ -168,7 +168,7 @@ TEST(PicturesEndToEnd, PicturesAndTheirContents) {
 
 // The old metafile of the feature sample: a BMP file and the same pixels as PNG.
 TEST(PicturesEndToEnd, OldMetafileBecomesBmpAndPng) {
-    oz::setImageLimits();
+    Magick::InitializeMagick(nullptr);
     Converted r("features-oldmetafile.doc", "old.doc");
     ASSERT_EQ(r.result.status, 0) << r.result.err;
     EXPECT_NE(r.result.out.find("<img width=\"50\" height=\"37\" alt=\"0x01 graphic\" src=\"old0.png\"><br>"),

@@ -66,7 +66,7 @@ Bytes word6Picture() {
 class PictureCharacters : public ::testing::Test {
 protected:
     void SetUp() override {
-        oz::setImageLimits();
+        ed.pictures.images = &images;
         dir = folder.path();
         file = dir + "/w6.doc";
         ps.fileName = file.c_str();
@@ -79,6 +79,7 @@ protected:
         ps.dataStream = ps.tableStream = ps.mainStream;
     }
     oztest::TempDir folder;
+    oz::ImageLibrary images{oz::ImageLimits{}, {OZ_IMAGE_MODULE}};
     chartest::Capture cap;
     ozParseState ps;
     ExpandData ed;

@@ -84,7 +84,7 @@ Blip metafileBlip(uint16_t type, Bytes data, bool damaged = false) {
 class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        oz::setImageLimits();
+        Magick::InitializeMagick(nullptr);
         dir = folder.path();
         ASSERT_FALSE(dir.empty());
     }
@@ -97,10 +97,12 @@ protected:
         ps.outputDir = outputDir;
         oz::PictureState state;
         state.latexNames = latex;
+        state.images = &images;
         std::vector<std::string> names;
         for (const auto& b : blips) names.push_back(ozHtmlGraphic(&ps, b, state));
         return names;
     }
+    oz::ImageLibrary images{oz::ImageLimits{}, {OZ_IMAGE_MODULE}};
     oztest::TempDir folder;
     std::string dir;
 };
@@ -219,7 +221,7 @@ TEST_F(PictureFiles, BitmapsBeyondTheLimitsStayBmp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes png;
-        EXPECT_EQ(bmptopng(c.bmp, png), 1);
+        EXPECT_EQ(bmptopng(c.bmp, png, &images), 1);
         EXPECT_TRUE(png.empty());
         auto names = write(dir + "/big" + std::to_string(n) + ".doc", nullptr, {bitmapBlip(msoblipJPEG, c.bmp)});
         std::string want = dir + "/big" + std::to_string(n) + "0.bmp";
@@ -327,3 +329,45 @@ TEST(PictureChecks, DamagedImagesForLaTeX) {
 }
 
 }  // namespace
+
+// Without the image module a bitmap stays a BMP file, as when the image
+// library refuses it; the missing module is reported once, not per picture.
+TEST_F(PictureFiles, WithoutTheImageModuleBitmapsStayBmp) {
+    const Bytes bmp = bmpFile(2, 2, 24);
+    struct Case {
+        const char* name;
+        std::vector<std::string> places;
+    };
+    const Case cases[] = {
+        {"no such file", {dir + "/missing/liboz_image.so"}},
+        {"not a shared object", {dir + "/fake.so"}},
+        {"nowhere to look", {}},
+    };
+    FILE* f = fopen((dir + "/fake.so").c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("not a shared object", f);
+    fclose(f);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        oz::ImageLibrary none{oz::ImageLimits{}, c.places};
+        chartest::Capture cap;
+        ozParseState ps;
+        std::string file = dir + "/nomod" + std::to_string(n) + ".doc";
+        ps.fileName = file.c_str();
+        oz::PictureState state;
+        state.images = &none;
+        std::string first = ozHtmlGraphic(&ps, bitmapBlip(msoblipDIB, bmp), state);
+        std::string second = ozHtmlGraphic(&ps, bitmapBlip(msoblipDIB, bmp), state);
+        std::string stem = dir + "/nomod" + std::to_string(n);
+        EXPECT_EQ(first, stem + "0.bmp");
+        EXPECT_EQ(second, stem + "1.bmp");
+        EXPECT_FALSE(std::filesystem::exists(stem + "0.png"));
+        EXPECT_FALSE(none.loaded());
+        std::string text = cap.err();
+        size_t at = text.find("the image module cannot be loaded");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("the image module cannot be loaded", at + 1), std::string::npos) << text;
+        ++n;
+    }
+}

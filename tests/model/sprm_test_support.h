@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,10 @@ inline STSH paragraphStyles(const std::vector<CHP>& chps) {
         STD& s = stsh.std[i];
         s.sgc = sgcPara;
         s.expanded = true;
-        s.grupe.resize(2);
-        ozInitPAP(&s.grupe[0].pap);
-        s.grupe[1].chp = chps[i];
-        s.grupe[1].chp.istd = static_cast<uint16_t>(i);
+        s.grupe.pap = std::make_unique<PAP>();
+        ozInitPAP(s.grupe.pap.get());
+        s.grupe.chp = std::make_unique<CHP>(chps[i]);
+        s.grupe.chp->istd = static_cast<uint16_t>(i);
     }
     stsh.Stshi.cstd = static_cast<uint16_t>(chps.size());
     return stsh;

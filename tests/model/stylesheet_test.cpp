@@ -157,6 +157,55 @@ TEST(StyleSheet, DamagedSheetsKeepEveryOtherStyle) {
     }
 }
 
+// A style holds the expanded exceptions of its kind only: a paragraph style
+// its PAP and CHP, a character style its CHPX, any other style (no
+// exceptions, an empty slot, an unknown kind) none; and the properties follow
+// long based-on chains all the same.
+TEST(StyleSheet, StylesHoldOnlyTheExceptionsOfTheirKind) {
+    const Bytes boldOn = {0x35, 0x08, 1};
+    std::vector<StyleSpec> styles;
+    styles.push_back({.upx = {paraUpx(0, {0x03, 0x24, 1}), boldOn}});  // 0: centred, bold
+    styles.push_back({.upx = {}, .cupx = 0});                           // 1: no exceptions
+    styles.push_back({.upx = {}, .empty = true});                       // 2: empty slot
+    styles.push_back({.sgc = 3, .upx = {boldOn}});                      // 3: unknown kind
+    styles.push_back({.sgc = 2, .upx = {{0x36, 0x08, 1}}});             // 4: italic characters
+    // 5..1999: each based on the one before, the last one indented.
+    for (uint16_t i = 5; i < 2000; ++i) {
+        Bytes grpprl = i == 1999 ? Bytes{0x0F, 0x84, 0xD0, 0x02} : Bytes{};
+        Bytes upx;
+        put16(upx, i);
+        upx.insert(upx.end(), grpprl.begin(), grpprl.end());
+        styles.push_back({.base = static_cast<uint16_t>(i == 5 ? 0 : i - 1), .upx = {upx, {}}});
+    }
+    STSH stsh = readSheet(buildSheet(styles));
+    ASSERT_EQ(stsh.std.size(), 2000u);
+    struct Holds {
+        uint16_t istd;
+        bool pap, chp, chpx;
+    };
+    const Holds holds[] = {
+        {0, true, true, false},     {1, false, false, false},   {2, false, false, false},
+        {3, false, false, false},   {4, false, false, true},    {5, true, true, false},
+        {1999, true, true, false},
+    };
+    for (const auto& h : holds) {
+        SCOPED_TRACE("style " + std::to_string(h.istd));
+        const STD& s = stsh.std[h.istd];
+        EXPECT_EQ(s.grupe.pap != nullptr, h.pap);
+        EXPECT_EQ(s.grupe.chp != nullptr, h.chp);
+        EXPECT_EQ(s.grupe.chpx != nullptr, h.chpx);
+    }
+    expectStarts(stsh, {
+                           {0, 1, 0, 1, 0, 0},
+                           {1, 0, 0, 0, 0, 0},
+                           {2, 0, 0, 0, 0, 0},
+                           {3, 0, 0, 0, 0, 0},
+                           {4, 0, 0, 0, 1, 0},
+                           {5, 1, 0, 1, 0, 0},
+                           {1999, 1, 720, 1, 0, 0},
+                       });
+}
+
 TEST(StyleSheet, ParagraphExceptionOfOneByteTakesTheStylesOwnIndex) {
     STSH stsh = readSheet(buildSheet({{.upx = {{0x00}, {}}}, {.base = 0, .upx = {{0x07}, {}}}}));
     PAP pap;

@@ -303,7 +303,11 @@ TEST(CfbReader, BlockCacheStaysBoundedAndServesHitsFromMemory) {
     uint64_t before = o.fs->block_reads;
     Read r = readStream(o.fs, "/", "Big");
     EXPECT_EQ(r.bytes, data);
-    // One file read per block of the stream, never more.
+    // A container being read serves its blocks from its bytes: no block is
+    // copied into the cache for a stream read.
+    EXPECT_EQ(o.fs->block_reads, before);
+    // Through the cache: one fetch per block, never more, and bounded.
+    for (BLP k = 0; k < 200; ++k) ASSERT_NE(get_block_ptr(o.fs, b.start[0] + k, false), nullptr);
     EXPECT_EQ(o.fs->block_reads - before, 200u);
     EXPECT_LE(o.fs->resident.size(), CACHE_RESIDENT_MAX);
     // A resident block is served without touching the file.
