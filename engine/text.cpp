@@ -124,6 +124,7 @@ void Output::flush() {
 
 bool Output::finish() {
     flushChar();
+    reportDropped();
     flush();
     errno = 0;
     if (std::fflush(sink()) != 0 || std::ferror(sink())) noteError();
@@ -150,6 +151,12 @@ void Output::selectCharset(const char* charset) {
 void Output::encode(uint32_t cp, const char* charset) {
     const char* name = charset ? charset : "";
     if (!charsetChosen_ || std::strcmp(name, charsetName_.c_str()) != 0) selectCharset(name);
+    // A control character that nothing turned into text or markup has no
+    // place in a document: it is counted and left out.
+    if (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) {
+        ++droppedControls_;
+        return;
+    }
     if (utf8_) {
         if (cp < 0x80) {
             rawByte(static_cast<uint8_t>(cp));
@@ -180,13 +187,40 @@ void Output::encode(uint32_t cp, const char* charset) {
     }
     if (encoder_) {
         uint16_t v = encoder_(cp);
-        rawByte(v == kNoByte ? static_cast<uint8_t>('?') : static_cast<uint8_t>(v));
+        if (v != kNoByte)
+            rawByte(static_cast<uint8_t>(v));
+        else
+            missingChar(cp);
         return;
     }
     // The command line refuses unknown charsets, so this is a name that
     // came from elsewhere; say so once rather than per character.
     if (firstReport(name)) ozError(("iconv_open fail: %d, cannot convert %s to %s\n", errno, "UCS-2", name));
-    rawByte('?');
+    missingChar(cp);
+}
+
+void Output::missingChar(uint32_t cp) {
+    // HTML can name any character by its number, whatever the charset.
+    if (entity != ozConvertUnicodeToHtml) {
+        rawByte('?');
+        return;
+    }
+    char buf[16];
+    size_t n = 0;
+    buf[n++] = '&';
+    buf[n++] = '#';
+    buf[n++] = 'x';
+    int shift = 28;
+    while (shift > 0 && ((cp >> shift) & 0xF) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) buf[n++] = "0123456789abcdef"[(cp >> shift) & 0xF];
+    buf[n++] = ';';
+    raw(buf, n);
+}
+
+void Output::reportDropped() {
+    if (droppedControls_ == 0) return;
+    ozWarning("%zu control character%s left out of the output\n", droppedControls_, droppedControls_ == 1 ? "" : "s");
+    droppedControls_ = 0;
 }
 
 uint16_t Output::decode(uint8_t b, const char* codePage) {

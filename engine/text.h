@@ -105,6 +105,10 @@ public:
     int error() const { return error_; }
     // True the first time a name is met: a missing converter is reported once.
     bool firstReport(const char* name);
+    // Control characters left out so far; finish() reports them in one
+    // warning (reportDropped() does it earlier).
+    size_t droppedControls() const { return droppedControls_; }
+    void reportDropped();
 
     // Writes one code point in the output charset, a character the charset
     // lacks as '?'. The charset's converter is looked up when its name
@@ -132,6 +136,8 @@ private:
     void rawSlow(const void* data, size_t n);
     void writeBlock(const uint8_t* data, size_t n);
     void selectCharset(const char* charset);
+    // A character the output charset lacks.
+    void missingChar(uint32_t cp);
 
     FILE* sink_ = nullptr;
     int error_ = 0;
@@ -159,6 +165,7 @@ private:
     std::string codePageName_;
     ByteDecoder decoder_ = nullptr;
     bool codePageChosen_ = false;
+    size_t droppedControls_ = 0;
 };
 
 // True when the name (ignoring case) is an output charset the program writes.
