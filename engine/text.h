@@ -83,7 +83,7 @@ public:
     // nothing more is written: the output is lost already.
     void raw(const void* data, size_t n) {
         if (n <= kBlockSize - block_.used && block_.data) {
-            std::memcpy(block_.data.get() + block_.used, data, n);
+            if (n) std::memcpy(block_.data.get() + block_.used, data, n);
             block_.used += n;
         } else {
             rawSlow(data, n);
