@@ -1,9 +1,11 @@
 #include "engine/entities.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "engine/text.h"
 #include "storage/generic.h"
@@ -355,6 +357,21 @@ constexpr Entity kLaTeX[] = {
     {0xF8E7, "\\_"},
 };
 
+// The characters below U+0100 are the most frequent by far: they are found
+// in a direct table, the others by binary search.
+using LowTable = std::array<std::string_view, 0x100>;  // no data(): no entity
+
+template <size_t N>
+constexpr LowTable lowTable(const Entity (&table)[N]) {
+    LowTable low{};
+    for (const auto& e : table)
+        if (e.ch < 0x100) low[e.ch] = std::string_view(e.text);
+    return low;
+}
+
+constexpr LowTable kHtmlLow = lowTable(kHtml);
+constexpr LowTable kLaTeXLow = lowTable(kLaTeX);
+
 template <size_t N>
 const Entity* lookup(const Entity (&table)[N], uint32_t ch) {
     auto it = std::lower_bound(std::begin(table), std::end(table), ch,
@@ -362,20 +379,27 @@ const Entity* lookup(const Entity (&table)[N], uint32_t ch) {
     return it != std::end(table) && it->ch == ch ? it : nullptr;
 }
 
-}  // namespace
-
-int ozConvertUnicodeToHtml(oz::Output& out, uint32_t ch) {
-    const Entity* e = lookup(kHtml, ch);
-    if (!e) return 0;
+// Writes the entity of ch from the table; false when it has none.
+template <size_t N>
+bool writeEntity(oz::Output& out, const Entity (&table)[N], const LowTable& low, uint32_t ch) {
+    if (ch < 0x100) {
+        const std::string_view& text = low[ch];
+        if (!text.data()) return false;
+        out.bytes(text.data(), text.size());
+        return true;
+    }
+    const Entity* e = lookup(table, ch);
+    if (!e) return false;
     out.string(e->text);
-    return 1;
+    return true;
 }
 
+}  // namespace
+
+int ozConvertUnicodeToHtml(oz::Output& out, uint32_t ch) { return writeEntity(out, kHtml, kHtmlLow, ch) ? 1 : 0; }
+
 int ozConvertUnicodeToLaTeX(oz::Output& out, uint32_t ch) {
-    if (const Entity* e = lookup(kLaTeX, ch)) {
-        out.string(e->text);
-        return 1;
-    }
+    if (writeEntity(out, kLaTeX, kLaTeXLow, ch)) return 1;
     // Other control characters are invalid input to TeX and stop the run:
     // they are left out. Tabs and line ends are white space there.
     if ((ch < 0x20 && ch != 0x09 && ch != 0x0A) || ch == 0x7F) return 1;
@@ -384,8 +408,13 @@ int ozConvertUnicodeToLaTeX(oz::Output& out, uint32_t ch) {
     // marked with its code point, and the charset writes it as well.
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return 0;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "[%x]", static_cast<unsigned>(ch));
-    out.string(buf);
+    size_t n = 0;
+    buf[n++] = '[';
+    int shift = 28;
+    while (shift > 0 && ((ch >> shift) & 0xF) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) buf[n++] = "0123456789abcdef"[(ch >> shift) & 0xF];
+    buf[n++] = ']';
+    out.bytes(buf, n);
     return 0;
 }
 

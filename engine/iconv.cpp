@@ -91,27 +91,41 @@ size_t eightBit(CodePointTable table, const uint8_t** in, size_t* inleft, uint8_
 struct Entry {
     const char* name;
     oz::CharsetConverter converter;
+    oz::ByteDecoder decoder;        // code pages
+    oz::CodePointEncoder encoder;   // 8-bit output sets
 };
 
 const Entry inputs[] = {
-    {"CP874", ozConvert874ToUnicode},   {"CP1250", ozConvert1250ToUnicode}, {"CP1251", ozConvert1251ToUnicode},
-    {"CP1252", ozConvert1252ToUnicode}, {"CP1253", ozConvert1253ToUnicode}, {"CP1254", ozConvert1254ToUnicode},
-    {"CP1255", ozConvert1255ToUnicode}, {"CP1256", ozConvert1256ToUnicode}, {"CP1257", ozConvert1257ToUnicode},
+    {"CP874", ozConvert874ToUnicode, Convert874ToUnicode, nullptr},
+    {"CP1250", ozConvert1250ToUnicode, Convert1250ToUnicode, nullptr},
+    {"CP1251", ozConvert1251ToUnicode, Convert1251ToUnicode, nullptr},
+    {"CP1252", ozConvert1252ToUnicode, Convert1252ToUnicode, nullptr},
+    {"CP1253", ozConvert1253ToUnicode, Convert1253ToUnicode, nullptr},
+    {"CP1254", ozConvert1254ToUnicode, Convert1254ToUnicode, nullptr},
+    {"CP1255", ozConvert1255ToUnicode, Convert1255ToUnicode, nullptr},
+    {"CP1256", ozConvert1256ToUnicode, Convert1256ToUnicode, nullptr},
+    {"CP1257", ozConvert1257ToUnicode, Convert1257ToUnicode, nullptr},
 };
 
 const Entry outputs[] = {
-    {"utf-8", ozConvertUnicodeToUTF_8},
-    {"iso-8859-15", ozConvertUnicodeToiso8859_15},
-    {"koi8-r", ozConvertUnicodeToKOI8_R},
-    {"tis-620", ozConvertUnicodeToTIS620},
+    {"utf-8", ozConvertUnicodeToUTF_8, nullptr, nullptr},
+    {"iso-8859-15", ozConvertUnicodeToiso8859_15, nullptr, ConvertUnicodeToiso8859_15},
+    {"koi8-r", ozConvertUnicodeToKOI8_R, nullptr, ConvertUnicodeToKOI8_R},
+    {"tis-620", ozConvertUnicodeToTIS620, nullptr, ConvertUnicodeToTIS620},
 };
 
 template <size_t N>
-oz::iconv_t find(const Entry (&table)[N], const char* name) {
-    if (!name) return oz::kNoConverter;
+const Entry* findEntry(const Entry (&table)[N], const char* name) {
+    if (!name) return nullptr;
     for (const auto& e : table)
-        if (oz::strcasecmp(e.name, name) == 0) return e.converter;
-    return oz::kNoConverter;
+        if (oz::strcasecmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+template <size_t N>
+oz::iconv_t find(const Entry (&table)[N], const char* name) {
+    const Entry* e = findEntry(table, name);
+    return e ? e->converter : oz::kNoConverter;
 }
 
 }  // namespace
@@ -155,5 +169,20 @@ size_t iconv(iconv_t cd, const uint8_t** in, size_t* inleft, uint8_t** out, size
 }
 
 int iconv_close(iconv_t) { return 0; }
+
+ByteDecoder codePageDecoder(const char* codePage) {
+    const Entry* e = findEntry(inputs, codePage);
+    return e ? e->decoder : nullptr;
+}
+
+OutputEncoding outputEncoding(const char* charset) {
+    OutputEncoding enc;
+    const Entry* e = findEntry(outputs, charset);
+    if (!e) return enc;
+    enc.known = true;
+    enc.table = e->encoder;
+    enc.utf8 = e->converter == ozConvertUnicodeToUTF_8;
+    return enc;
+}
 
 }  // namespace oz

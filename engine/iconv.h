@@ -28,6 +28,22 @@ int iconv_close(iconv_t cd);
 // The output character sets (to-side names for UCS-2 input), in lookup order.
 extern const char* const kOutputCharsets[4];
 
+// One byte of a code page as Unicode (only the low 8 bits are read).
+using ByteDecoder = uint16_t (*)(uint16_t);
+// One code point as the byte of an 8-bit output set, kNoByte when it lacks it.
+using CodePointEncoder = uint16_t (*)(uint32_t);
+
+// The per-character forms of the same converters, for a writer that settles
+// its converter once and then converts one character at a time. Names are
+// matched as iconv_open matches them.
+ByteDecoder codePageDecoder(const char* codePage);
+struct OutputEncoding {
+    bool known = false;                // the name is an output charset
+    bool utf8 = false;                 // UTF-8, encoded by the writer itself
+    CodePointEncoder table = nullptr;  // else the 8-bit set's table
+};
+OutputEncoding outputEncoding(const char* charset);
+
 }  // namespace oz
 
 // The converters behind the names.

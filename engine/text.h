@@ -11,8 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/iconv.h"
 
 namespace oz {
 class Output;
@@ -39,30 +44,80 @@ void ozOutputFromUnicode(oz::Output& out, uint16_t ch, const char* charset);
 namespace oz {
 
 // The one writer of a converted document, and the state its character
-// output keeps from one character to the next.
+// output keeps from one character to the next. Every byte goes through one
+// buffer that reaches the sink in whole blocks; finish() writes the rest.
 class Output {
 public:
+    // The buffer's size: the sink sees writes of exactly this many bytes
+    // until the last one.
+    static constexpr size_t kBlockSize = 64 * 1024;
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    // Moving takes the buffered bytes along; an output assigned to drops
+    // what it had not written yet.
+    Output(Output&&) = default;
+    Output& operator=(Output&&) = default;
+    // Standard output still gets what is buffered when a run ends without
+    // finish() (a failure path); a caller's sink may be closed by now, so
+    // its owner calls flush() or finish() itself.
+    ~Output();
+
     // Where the converted document goes; nullptr means standard output.
-    void setSink(FILE* f) { sink_ = f; }
+    // What is buffered for the old sink goes there first.
+    void setSink(FILE* f) {
+        flush();
+        sink_ = f;
+    }
     FILE* sink() const { return sink_ ? sink_ : stdout; }
     void bytes(const void* data, size_t n);
     void string(const char* s);
     // Ends a character that is still open (a high surrogate waiting for its
     // low half), writing U+FFFD for it. bytes() does this itself; call it at
     // the document end.
-    void flushChar();
+    void flushChar() {
+        if (pendingHigh) closePendingChar();
+    }
     // Raw write, bypassing the pending-character rule. After a failed write
     // nothing more is written: the output is lost already.
     void raw(const void* data, size_t n) {
-        if (n && !error_ && std::fwrite(data, 1, n, sink()) != n) noteError();
+        if (n <= kBlockSize - block_.used && block_.data) {
+            if (n) std::memcpy(block_.data.get() + block_.used, data, n);
+            block_.used += n;
+        } else {
+            rawSlow(data, n);
+        }
     }
-    // Ends the output: the open character, then the sink's buffer. False
-    // when any write or the flush failed; error() then tells why.
+    void rawByte(uint8_t b) {
+        if (block_.used < kBlockSize && block_.data)
+            block_.data[block_.used++] = b;
+        else
+            rawSlow(&b, 1);
+    }
+    // Hands the buffered bytes to the sink (its own buffer still holds them
+    // until finish()).
+    void flush();
+    // Ends the output: the open character, the buffer, then the sink's
+    // buffer. False when any write or the flush failed; error() then tells why.
     bool finish();
     // The errno of the first failed write, 0 when none failed.
     int error() const { return error_; }
     // True the first time a name is met: a missing converter is reported once.
     bool firstReport(const char* name);
+    // Control characters left out so far; finish() reports them in one
+    // warning (reportDropped() does it earlier).
+    size_t droppedControls() const { return droppedControls_; }
+    void reportDropped();
+
+    // Writes one code point in the output charset, a character the charset
+    // lacks as '?'. The charset's converter is looked up when its name
+    // differs from the last one's, not per character.
+    void encode(uint32_t cp, const char* charset);
+    // One byte of 8-bit text in a Windows code page as Unicode; without a
+    // converter for the code page, ASCII bytes pass unchanged and others
+    // give '?'.
+    uint16_t decode(uint8_t b, const char* codePage);
 
     // The version code of the document being converted (7 = Word 97 and
     // later, whose 8-bit text is CP1252). Any other value, and 0 before it is
@@ -81,10 +136,40 @@ public:
 
 private:
     void noteError();
+    void closePendingChar();
+    void rawSlow(const void* data, size_t n);
+    void writeBlock(const uint8_t* data, size_t n);
+    void selectCharset(const char* charset);
+    // A character the output charset lacks.
+    void missingChar(uint32_t cp);
 
     FILE* sink_ = nullptr;
     int error_ = 0;
     std::vector<std::string> reported_;
+    // The bytes not yet written; a moved-from block is empty.
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        size_t used = 0;
+        Block() = default;
+        Block(Block&& o) noexcept : data(std::move(o.data)), used(std::exchange(o.used, 0)) {}
+        Block& operator=(Block&& o) noexcept {
+            data = std::move(o.data);
+            used = std::exchange(o.used, 0);
+            return *this;
+        }
+    };
+    Block block_;
+
+    // The output charset last used and its converter.
+    bool charsetChosen_ = false;
+    std::string charsetName_;
+    bool utf8_ = false;
+    CodePointEncoder encoder_ = nullptr;
+    // The code page last decoded and its converter.
+    std::string codePageName_;
+    ByteDecoder decoder_ = nullptr;
+    bool codePageChosen_ = false;
+    size_t droppedControls_ = 0;
 };
 
 // True when the name (ignoring case) is an output charset the program writes.

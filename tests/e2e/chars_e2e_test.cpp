@@ -1,6 +1,7 @@
 // Characters through the real command line: every script of a document comes
 // out in the output charset chosen, as entities where HTML reserves the
-// character and as '?' where the charset lacks it; titles take the same path.
+// character and as numeric references where the charset lacks it; titles
+// take the same path.
 //
 // These tests look at characters only: markup is stripped before comparing,
 // so that formatting added to the configuration does not change them.
@@ -85,13 +86,17 @@ TEST(CharactersEndToEnd, FeatureSampleInEachCharset) {
         {"iso-8859-15",
          {"--charset", "iso-8859-15"},
          "iso-8859-15",
-         "Accents and scripts: d\xE9j\xE0 vu, Stra&szlig;e, ?\xF3" "d?, ??????, ??????, ??, ?????. "
+         "Accents and scripts: d\xE9j\xE0 vu, Stra&szlig;e, &#x141;\xF3" "d&#x17a;, "
+         "&#x395;&#x3bb;&#x3bb;&#x3ac;&#x3b4;&#x3b1;, &#x41c;&#x43e;&#x441;&#x43a;&#x432;&#x430;, "
+         "&#x4e2d;&#x6587;, &#x5e2;&#x5d1;&#x5e8;&#x5d9;&#x5ea;. "
          "Symbols: &lt;tag&gt; &amp; &quot;quotes&quot; &euro;100 - &mdash; &hellip; \xA9 \xAE."},
         {"koi8-r",
          {"--charset", "koi8-r"},
          "koi8-r",
-         "Accents and scripts: d?j? vu, Stra&szlig;e, ??d?, ??????, \xED\xCF\xD3\xCB\xD7\xC1, ??, ?????. "
-         "Symbols: &lt;tag&gt; &amp; &quot;quotes&quot; &euro;100 - &mdash; &hellip; \xBF ?."},
+         "Accents and scripts: d&#xe9;j&#xe0; vu, Stra&szlig;e, &#x141;&#xf3;d&#x17a;, "
+         "&#x395;&#x3bb;&#x3bb;&#x3ac;&#x3b4;&#x3b1;, \xED\xCF\xD3\xCB\xD7\xC1, &#x4e2d;&#x6587;, "
+         "&#x5e2;&#x5d1;&#x5e8;&#x5d9;&#x5ea;. "
+         "Symbols: &lt;tag&gt; &amp; &quot;quotes&quot; &euro;100 - &mdash; &hellip; \xBF &#xae;."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +122,8 @@ TEST(CharactersEndToEnd, TitlesTakeTheCharacterPath) {
     const Case cases[] = {
         {"Word 97, 16-bit strings", "SampleDoc.doc", {}, "Test Document"},
         {"Word 97, Japanese", "Bug34898.doc", {"--charset", "utf-8"}, "\u30c7\u30a3\u30ec\u30af\u30c8\u30ea"},
-        {"Word 97, Japanese in koi8-r", "Bug34898.doc", {"--charset", "koi8-r"}, "??????"},
+        {"Word 97, Japanese in koi8-r", "Bug34898.doc", {"--charset", "koi8-r"},
+         "&#x30c7;&#x30a3;&#x30ec;&#x30af;&#x30c8;&#x30ea;"},
         {"Word 6, 8-bit strings", "word6_title.doc", {"--charset", "utf-8"},
          "R\u00e9sum\u00e9 f\u00fcr \u00c4rzte, Word 6"},
         {"Word 6 in iso-8859-15", "word6_title.doc", {"--charset", "iso-8859-15"}, "R\xE9sum\xE9 f\xFCr \xC4rzte, Word 6"},
@@ -148,7 +154,7 @@ TEST(CharactersEndToEnd, Word6And95RussianText) {
         {"Word 6 in koi8-r", "52117.doc", {"--charset", "koi8-r"}, "WndTitle",
          "WndTitle   = \xF5\xD3\xD4\xC1\xCE\xCF\xD7\xCB\xC1 Microsoft Word 6.0"},
         {"Word 6, a charset without Cyrillic", "52117.doc", {"--charset", "iso-8859-15"}, "WndTitle",
-         "WndTitle   = ????????? Microsoft Word 6.0"},
+         "WndTitle   = &#x423;&#x441;&#x442;&#x430;&#x43d;&#x43e;&#x432;&#x43a;&#x430; Microsoft Word 6.0"},
         {"Word 95 in utf-8", "word95err.doc", {"--charset", "utf-8"}, "\u041a\u043e\u043c",
          "\u041a\u043e\u043c\u043f\u0430\u043d\u0438\u044f \u0410\u0441\u043a\u0430\u0442 \u041c"},
     };
@@ -172,6 +178,24 @@ TEST(CharactersEndToEnd, UnknownCharsetIsRefusedAtStart) {
     auto r = convert("sample.doc", {"--charset", "ISO-8859-15"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(titleOf(r.out), "Untitled");
+}
+
+// A letter outside the guessed charset survives as a reference; control
+// bytes in the text never reach the markup, and the run says how many it left out.
+TEST(CharactersEndToEnd, NoCharacterLostNoControlByteWritten) {
+    auto czech = convert("Bug60936.doc");
+    ASSERT_EQ(czech.status, 0) << czech.err;
+    std::string text = stripTags(czech.out);
+    EXPECT_TRUE(text.find("p&#x159;ed 7 lety") != std::string::npos || text.find("p\xC5\x99ed 7 lety") != std::string::npos)
+        << text.substr(0, 2000);
+
+    auto nuls = convert("Bug50936_3.doc");
+    ASSERT_EQ(nuls.status, 0) << nuls.err;
+    EXPECT_EQ(nuls.out.find('\0'), std::string::npos);
+    const std::string warning = "control character";
+    size_t first = nuls.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << nuls.err;
+    EXPECT_EQ(nuls.err.find(warning, first + 1), std::string::npos) << "one warning per document\n" << nuls.err;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -54,6 +55,47 @@ std::string testName(const std::string& file) {
     return s;
 }
 
+// The position of the first byte below 0x20 other than tab, CR and LF.
+size_t firstControlByte(const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') return i;
+    }
+    return std::string::npos;
+}
+
+// The position of the first byte that strict UTF-8 decoding rejects
+// (overlong forms, surrogates and values past U+10FFFF included).
+size_t firstInvalidUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        unsigned c = p[i];
+        size_t len;
+        uint32_t cp, min;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + len > n) return i;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += len;
+    }
+    return std::string::npos;
+}
+
 class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
@@ -74,6 +116,15 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
     } else {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 4000);
         EXPECT_FALSE(r.out.empty());
+        EXPECT_EQ(firstControlByte(r.out), std::string::npos) << "a control byte in the HTML";
+        if (r.status == 0) {
+            auto u = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--charset",
+                                               "utf-8", "--dir", outDir, path},
+                                              outDir);
+            EXPECT_EQ(u.status, 0) << u.err.substr(0, 4000);
+            EXPECT_EQ(firstControlByte(u.out), std::string::npos) << "a control byte in the UTF-8 HTML";
+            EXPECT_EQ(firstInvalidUtf8(u.out), std::string::npos) << "not UTF-8";
+        }
     }
 }
 

@@ -344,6 +344,7 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
         myelehandler(&ps, TagSectionEnd, &sep, 0);
         mydochandler(&ps, TagDocEnd);
         ed.out.flushChar();
+        ed.out.flush();
         fclose(tex);
         ozReleaseStateData(&sd);
 

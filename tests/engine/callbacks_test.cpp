@@ -55,7 +55,10 @@ protected:
         while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
         return s;
     }
-    std::string output() { return slurp(sink); }
+    std::string output() {
+        ed.out.flush();
+        return slurp(sink);
+    }
 
     ozParseState ps;
     ExpandData ed;

@@ -63,6 +63,7 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     ozReleaseStateData(&sd);
     ozOLEFree(ps.storage);
 
+    ed.out.flush();
     fflush(sink);
     rewind(sink);
     std::string out;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/entities.h"
 #include "engine/text.h"
@@ -43,6 +44,8 @@ public:
     }
     std::string out() {
         o.flushChar();
+        o.flush();
+        for (oz::Output* other : attached_) other->flush();
         return out_.text();
     }
     std::string err() { return err_.text(); }
@@ -54,7 +57,13 @@ private:
 public:
     oz::Output o;  // the character output under test, writing into out()
     // Another output (a run's) writing into out() as well.
-    void attach(oz::Output& other) { other.setSink(out_.file()); }
+    void attach(oz::Output& other) {
+        other.setSink(out_.file());
+        attached_.push_back(&other);
+    }
+
+private:
+    std::vector<oz::Output*> attached_;
 };
 
 inline size_t count(const std::string& hay, const std::string& needle) {

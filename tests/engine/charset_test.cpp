@@ -2,6 +2,7 @@
 // character sets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -291,6 +292,43 @@ TEST(OutputCharsets, UnknownCharsetWritesQuestionMarksWithOneReport) {
     for (uint16_t u : {0x41, 0x42, 0x43}) ozOutputFromUnicode(cap.o, u, "no-such-charset-for-this-test");
     EXPECT_EQ(cap.out(), "???");
     EXPECT_EQ(chartest::count(cap.err(), "cannot convert UCS-2 to no-such-charset-for-this-test"), 1u) << cap.err();
+}
+
+}  // namespace
+
+namespace {
+
+// The sink sees the document in whole blocks while it is written, and the
+// rest when the output ends.
+TEST(OutputBuffer, WholeBlocksThenTheRestAtTheEnd) {
+    chartest::MemFile file;
+    oz::Output out;
+    out.setSink(file.file());
+    const std::string piece(1000, 'x');
+    const size_t pieces = oz::Output::kBlockSize / piece.size() + 10;
+    for (size_t i = 0; i < pieces; ++i) out.bytes(piece.data(), piece.size());
+    EXPECT_EQ(file.text().size(), oz::Output::kBlockSize);
+    EXPECT_TRUE(out.finish());
+    const std::string all = file.text();
+    EXPECT_EQ(all.size(), pieces * piece.size());
+    EXPECT_EQ(all.find_first_not_of('x'), std::string::npos);
+}
+
+// A sink that cannot take the bytes fails the output, whether the failure
+// comes with a full block or with the last bytes at the end.
+TEST(OutputBuffer, FailedWriteIsReported) {
+    for (size_t size : {size_t{10}, oz::Output::kBlockSize * 2 + 1}) {
+        SCOPED_TRACE(size);
+        FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        oz::Output out;
+        out.setSink(full);
+        const std::string data(size, 'y');
+        out.bytes(data.data(), data.size());
+        EXPECT_FALSE(out.finish());
+        EXPECT_EQ(out.error(), ENOSPC);
+        std::fclose(full);
+    }
 }
 
 }  // namespace

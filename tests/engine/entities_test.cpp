@@ -161,3 +161,49 @@ TEST(EntityChoice, ConfigurationWordNamesTheConverter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters below U+0100 come from a direct table, the others from a search:
+// the last and first characters on either side of the seam, in both markups.
+TEST(EntityTables, BothSidesOfTheDirectTable) {
+    struct Case {
+        const char* name;
+        EntityConverter conv;
+        uint32_t ch;
+        const char* charset;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"HTML U+00DF", ozConvertUnicodeToHtml, 0x00DF, "utf-8", "&szlig;"},
+        {"HTML U+00FF", ozConvertUnicodeToHtml, 0x00FF, "utf-8", "\xC3\xBF"},
+        {"HTML U+0100", ozConvertUnicodeToHtml, 0x0100, "utf-8", "\xC4\x80"},
+        {"HTML U+0152", ozConvertUnicodeToHtml, 0x0152, "utf-8", "&OElig;"},
+        {"HTML U+0100 outside the charset", ozConvertUnicodeToHtml, 0x0100, "iso-8859-15", "&#x100;"},
+        {"HTML U+00FF in the charset", ozConvertUnicodeToHtml, 0x00FF, "iso-8859-15", "\xFF"},
+        {"HTML beyond the plane", ozConvertUnicodeToHtml, 0x1F600, "koi8-r", "&#x1f600;"},
+        {"LaTeX U+00FF", ozConvertUnicodeToLaTeX, 0x00FF, "utf-8", "\xC3\xBF"},
+        {"LaTeX U+0100", ozConvertUnicodeToLaTeX, 0x0100, "utf-8", "\\=A"},
+        {"LaTeX U+00B9", ozConvertUnicodeToLaTeX, 0x00B9, "utf-8", "$\\mathonesuperior$"},
+        {"LaTeX outside the charset", ozConvertUnicodeToLaTeX, 0x0416, "iso-8859-15", "[416]?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(through(c.conv, c.ch, c.charset), c.want);
+    }
+}
+
+// Control characters no converter turns into markup are left out, counted,
+// and reported once; tab, line feed and CR still pass.
+TEST(ControlCharacters, LeftOutWithOneWarning) {
+    Capture cap;
+    cap.o.entity = ozConvertUnicodeToHtml;
+    for (uint16_t u : {0x41, 0x00, 0x01, 0x09, 0x0A, 0x0F, 0x1D, 0x42, 0x0B, 0x1E})
+        ozOutputFromUnicode(cap.o, u, "utf-8");
+    EXPECT_EQ(cap.o.droppedControls(), 4u);
+    EXPECT_TRUE(cap.o.finish());
+    EXPECT_EQ(cap.out(), "A\t\nB<br>-");
+    EXPECT_EQ(chartest::count(cap.err(), "control character"), 1u) << cap.err();
+}
+
+}  // namespace

@@ -25,7 +25,10 @@ public:
         ed_.out.setSink(nullptr);
         fclose(f_);
     }
-    std::string text() { return slurp(f_); }
+    std::string text() {
+        ed_.out.flush();
+        return slurp(f_);
+    }
     static std::string slurp(FILE* f) {
         fflush(f);
         rewind(f);
@@ -92,6 +95,7 @@ std::string printTitle(ozParseState* ps, const STTBF* t) {
     ozSetCharHandler(ps, recordCharAndLid);
     ozPrintTitle(&ed, t);
     ps->handlerData = nullptr;
+    ed.out.flush();
     fflush(f);
     rewind(f);
     std::string s;

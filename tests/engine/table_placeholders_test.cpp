@@ -46,6 +46,7 @@ protected:
         ed.configuration = &sd;
     }
     std::string output() {
+        ed.out.flush();
         fflush(out);
         rewind(out);
         std::string s;
