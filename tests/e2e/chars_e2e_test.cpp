@@ -186,7 +186,7 @@ TEST(CharactersEndToEnd, NoCharacterLostNoControlByteWritten) {
     auto czech = convert("Bug60936.doc");
     ASSERT_EQ(czech.status, 0) << czech.err;
     std::string text = stripTags(czech.out);
-    EXPECT_TRUE(text.find("p&#x159;ed 7 lety") != std::string::npos || text.find("p\xC5\x99ed 7 lety") != std::string::npos)
+    EXPECT_TRUE(text.find("p&#x159;ed 7 lety") != std::string::npos || text.find("p\xC5\x99" "ed 7 lety") != std::string::npos)
         << text.substr(0, 2000);
 
     auto nuls = convert("Bug50936_3.doc");
