@@ -15,8 +15,7 @@ void appendDecimal(std::string& out, long long value) {
 void appendFixed(std::string& out, double value, int precision) {
     precision = std::clamp(precision, 0, 17);
     if (std::isnan(value)) {
-        // printf keeps the sign bit of a NaN; to_chars does too, but spell
-        // it out so both spellings stay in one place.
+        // printf writes the sign bit of a NaN and nothing of its payload.
         out += std::signbit(value) ? "-nan" : "nan";
         return;
     }

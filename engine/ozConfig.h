@@ -404,7 +404,8 @@ struct CompiledSlot {
     long errorLine = 0;
 };
 
-// Parses slot text once (a fresh parser each time it is called).
+// Parses slot text on its own (a fresh parser each time it is called): for
+// text given directly, and for a loaded slot with characters after its end.
 std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live = true);
 
 // Loading only: a slot compiled from the pieces the loader adds to its text,
