@@ -432,9 +432,15 @@ constexpr int kListTokens[] = {TT_OLIST_BEGIN, TT_ULIST_BEGIN, TT_OLIST_END, TT_
 // first keeps it.
 constexpr auto kHandlers = [] {
     std::array<PlaceholderHandler, kTokenCount> h{};
-    auto set = [&h](int token, PlaceholderHandler f) {
-        auto& slot = h[static_cast<size_t>(token)];
-        if (!slot) slot = f;
+    h.fill(noPlaceholder);
+    // Which tokens have their handler (the handlers are not compared: some
+    // compilers do not take their addresses as constants).
+    std::array<bool, kTokenCount> taken{};
+    auto set = [&h, &taken](int token, PlaceholderHandler f) {
+        auto t = static_cast<size_t>(token);
+        if (taken[t]) return;
+        h[t] = f;
+        taken[t] = true;
     };
     set(TT_TITLE, titlePlaceholder);
     set(TT_CHARSET, charsetPlaceholder);
@@ -468,8 +474,6 @@ constexpr auto kHandlers = [] {
     set(TT_XSTUSRINITL, commentPlaceholder);
     for (int t : {TT_PIXPICWIDTH, TT_PIXPICHEIGHT, TT_HTMLALIGNGUESS, TT_HTMLNEXTLINEGUESS})
         set(t, picturePlaceholder);
-    for (auto& f : h)
-        if (!f) f = noPlaceholder;
     return h;
 }();
 
