@@ -1,9 +1,6 @@
 #include "engine/expand.h"
 
-#include <cstdarg>
-#include <cstdio>
-
-#include "engine/table_placeholders.h"
+#include "engine/numbers.h"
 #include "engine/text.h"
 #include "storage/error.h"
 
@@ -90,13 +87,14 @@ void ozAppendValue(ExpandData* ed, const char* value) {
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozAppendFormat(ExpandData* ed, const char* fmt, ...) {
-    char buf[64];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    ozAppendValue(ed, buf);
+void ozAppendDecimal(ExpandData* ed, long long value) {
+    oz::appendDecimal(ed->output, value);
+    ed->outputLength = static_cast<int>(ed->output.size());
+}
+
+void ozAppendFixed(ExpandData* ed, double value, int precision) {
+    oz::appendFixed(ed->output, value, precision);
+    ed->outputLength = static_cast<int>(ed->output.size());
 }
 
 void ozFlushOutput(ExpandData* ed) {
@@ -116,31 +114,4 @@ void ozPrintTitle(ExpandData* ed, const STTBF* t) {
     // The title goes through the ordinary character path, so that it gets
     // the same entities and output character set as the document's text.
     for (char16_t u : title->units) ozOutputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
-}
-
-void exstartElement(ExpandData* ed, int token) {
-    switch (token) {
-        case TT_TITLE:
-            // A value expansion is read as a number, not printed: the title
-            // has no place in it.
-            if (ed->valueDepth > 0) return;
-            // Everything built so far, at every nesting level, goes out
-            // before the title, so the title lands where the template put it.
-            ozFlushOutput(ed);
-            ozPrintTitle(ed, ed->assocStrings);
-            break;
-        case TT_CHARSET:
-            ozAppendValue(ed, ed->charset.c_str());
-            break;
-        case TT_VERSION:
-            ozAppendValue(ed, oz_version);
-            break;
-        case TT_FILENAME:
-            ozAppendValue(ed, ed->fileName.c_str());
-            break;
-        default:
-            if (ozListPlaceholder(ed, token)) break;
-            if (!(ozTableToken(token) && ozTablePlaceholder(ed, token))) ozRecordPlaceholder(ed, token);
-            break;
-    }
 }

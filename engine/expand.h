@@ -105,17 +105,19 @@ void EXPAND(ExpandData* ed, int t, int k);
 // Slot k of template t expanded on its own, for a placeholder that reads it
 // as a value (a number); the output in progress is left alone.
 std::string ozExpandValue(ExpandData* ed, int t, int k);
-// The action of one placeholder.
+// What one placeholder does; `token` is its token number.
+using PlaceholderHandler = void (*)(ExpandData* ed, int token);
+// The action of one placeholder: its handler, looked up by token number in a
+// table made when the program is built. Tokens without one do nothing.
 void exstartElement(ExpandData* ed, int token);
-// The placeholders that read the current record (paragraph, character,
-// comment and picture properties): true when `token` is one of them, whether
-// or not it appended anything.
-bool ozRecordPlaceholder(ExpandData* ed, int token);
 // The list placeholders: true when `token` is one of them.
 bool ozListPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
 void ozAppendValue(ExpandData* ed, const char* value);
-void ozAppendFormat(ExpandData* ed, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Appends a number as "%d" writes it.
+void ozAppendDecimal(ExpandData* ed, long long value);
+// Appends a number as "%.*f" writes it with `precision` digits.
+void ozAppendFixed(ExpandData* ed, double value, int precision);
 // Writes the output built so far to the run's output and empties it.
 void ozFlushOutput(ExpandData* ed);
 // Writes the document title (string 2 of the table) through the character

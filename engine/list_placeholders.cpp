@@ -220,7 +220,7 @@ bool ozListPlaceholder(ExpandData* ed, int token) {
             }
             return true;
         case TT_START:
-            if (openPosition(ed, &e) && number(ed, e) != -1) ozAppendFormat(ed, "%d", number(ed, e));
+            if (openPosition(ed, &e) && number(ed, e) != -1) ozAppendDecimal(ed, number(ed, e));
             return true;
         default: return false;
     }

@@ -91,6 +91,82 @@ void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
     sd->openSlotLength = static_cast<int>(s.text.size());
 }
 
+// ---- Compiling a slot as the loader fills it ----
+//
+// The slot's text is "<begin>", text and placeholders, "</begin>", unless the
+// configuration nests or repeats slot tags. Each piece the loader appends to
+// the text is compiled at once, with the outcome a parse of the whole text
+// would have: carriage returns read as line ends, the same errors at the same
+// lines. Only characters after the outermost "begin" has ended, an error an
+// XML parser names by their kind, are left to a parse of the text.
+
+bool compiling(const SlotBuilder& b) { return b.slot && !b.slot->failed && !b.reparse; }
+
+void failSlot(SlotBuilder& b, XML_Error code) {
+    b.slot->failed = true;
+    b.slot->error = XML_ErrorString(code);
+    b.slot->errorLine = b.lineEnds + 1;
+}
+
+// Counts a line end as an XML parser does: CR LF, CR and LF each end a line.
+// True when `c` is one.
+bool lineEnd(SlotBuilder& b, char c) {
+    bool crlf = c == '\n' && b.lastCR;
+    b.lastCR = c == '\r';
+    if (c != '\r' && c != '\n') return false;
+    if (!crlf) ++b.lineEnds;
+    return !crlf;
+}
+
+void compileOpen(SlotBuilder& b) {
+    if (!b.slot) b.slot = std::make_shared<CompiledSlot>();
+    if (!compiling(b)) return;
+    b.lastCR = false;
+    if (b.closed) return failSlot(b, XML_ERROR_JUNK_AFTER_DOC_ELEMENT);
+    ++b.depth;
+}
+
+void compileClose(SlotBuilder& b) {
+    if (!compiling(b)) return;
+    b.lastCR = false;
+    if (b.closed || b.depth == 0) {
+        b.reparse = true;
+        return;
+    }
+    if (--b.depth == 0) b.closed = true;
+}
+
+void compilePlaceholder(SlotBuilder& b, int token) {
+    if (!compiling(b)) return;
+    b.lastCR = false;
+    if (b.closed) return failSlot(b, XML_ERROR_JUNK_AFTER_DOC_ELEMENT);
+    b.slot->ops.push_back({token, {}});
+}
+
+void compileText(SlotBuilder& b, const char* text, int len) {
+    if (!compiling(b)) return;
+    if (b.closed) {
+        // White space may follow the element; anything else is an error.
+        for (int i = 0; i < len; ++i) {
+            char c = text[i];
+            if (!lineEnd(b, c) && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                b.reparse = true;
+                return;
+            }
+        }
+        return;
+    }
+    auto& ops = b.slot->ops;
+    if (ops.empty() || ops.back().token != 0) ops.push_back({0, {}});
+    std::string& out = ops.back().text;
+    for (int i = 0; i < len; ++i) {
+        char c = text[i];
+        bool newline = lineEnd(b, c);
+        if (c == '\n' && !newline) continue;  // the LF of a CR LF
+        out += newline ? '\n' : c;
+    }
+}
+
 // Names are looked up only while the conversion's vocabulary is live; a
 // configuration loaded on its own (no conversion) always sees it.
 bool vocabularyLive(const StateData* sd) { return !sd->tokenTreeLive || *sd->tokenTreeLive; }
@@ -107,7 +183,7 @@ void startElement(void* userData, const char* name, const char** /*atts*/) {
     auto* sd = static_cast<StateData*>(userData);
     int token = ozTokenOfName(name, vocabularyLive(sd));
     const TokenInfo& info = ozTokenInfo(token);
-    sd->ignored.push_back(false);
+    sd->ignored.push_back(token);
     switch (info.role) {
         case TokenRole::Container: {
             ElementTemplates& t = sd->templates[token];
@@ -124,14 +200,14 @@ void startElement(void* userData, const char* name, const char** /*atts*/) {
             if (sd->openElement < 0) {
                 ozWarning("configuration: <%s> at line %ld is outside any container, ignored\n", name,
                           currentLine(sd));
-                sd->ignored.back() = true;
+                sd->ignored.back() = StateData::kIgnoredElement;
                 break;
             }
             ElementTemplates& t = sd->templates[sd->openElement];
             if (k >= t.slotCount) {
                 ozWarning("configuration: <%s> at line %ld names slot %d, but <%s> has %d, ignored\n", name,
                           currentLine(sd), k, s_Tokens[sd->openElement].name, t.slotCount);
-                sd->ignored.back() = true;
+                sd->ignored.back() = StateData::kIgnoredElement;
                 break;
             }
             sd->openSlotElement = sd->openElement;
@@ -140,10 +216,14 @@ void startElement(void* userData, const char* name, const char** /*atts*/) {
             if (!s.present) s.line = currentLine(sd);
             s.present = true;
             appendToSlot(sd, s, "<begin>", 7);
+            compileOpen(s.build);
             break;
         }
         case TokenRole::Placeholder:
-            if (SlotText* s = openSlotText(sd)) appendToSlot(sd, *s, info.stored, std::strlen(info.stored));
+            if (SlotText* s = openSlotText(sd)) {
+                appendToSlot(sd, *s, info.stored, std::strlen(info.stored));
+                compilePlaceholder(s->build, token);
+            }
             break;
         case TokenRole::None:
             break;
@@ -152,16 +232,17 @@ void startElement(void* userData, const char* name, const char** /*atts*/) {
 
 void endElement(void* userData, const char* name) {
     auto* sd = static_cast<StateData*>(userData);
-    bool wasIgnored = false;
-    if (!sd->ignored.empty()) {
-        wasIgnored = sd->ignored.back();
-        sd->ignored.pop_back();
-    }
-    if (wasIgnored) return;
-    int token = ozTokenOfName(name, vocabularyLive(sd));
+    // The token met at the start tag; an end tag without one (the parser
+    // gives none) is looked up again.
+    int token = sd->ignored.empty() ? ozTokenOfName(name, vocabularyLive(sd)) : sd->ignored.back();
+    if (!sd->ignored.empty()) sd->ignored.pop_back();
+    if (token == StateData::kIgnoredElement) return;
     switch (ozTokenInfo(token).role) {
         case TokenRole::Slot:
-            if (SlotText* s = openSlotText(sd)) appendToSlot(sd, *s, "</begin>", 8);
+            if (SlotText* s = openSlotText(sd)) {
+                appendToSlot(sd, *s, "</begin>", 8);
+                compileClose(s->build);
+            }
             closeSlot(sd);
             break;
         case TokenRole::Container:
@@ -184,17 +265,24 @@ void charData(void* userData, const char* text, int len) {
     // references so that the expansion's parser returns them as text.
     std::string& out = s->text;
     out.reserve(out.size() + static_cast<size_t>(len));
+    int from = 0;  // the start of the characters not yet copied
     for (int i = 0; i < len; ++i) {
+        const char* ref = nullptr;
         switch (text[i]) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += text[i];
+            case '&': ref = "&amp;"; break;
+            case '<': ref = "&lt;"; break;
+            case '>': ref = "&gt;"; break;
+            case '"': ref = "&quot;"; break;
+            default: continue;
         }
+        out.append(text + from, static_cast<size_t>(i - from));
+        out += ref;
+        from = i + 1;
     }
+    out.append(text + from, static_cast<size_t>(len - from));
     s->parsed.reset();
     sd->openSlotLength = static_cast<int>(out.size());
+    compileText(s->build, text, len);
 }
 
 }  // namespace oz::config
@@ -277,15 +365,23 @@ int parseBlocks(StateData* sd, Next next) {
     sd->parser = nullptr;
     sd->ignored.clear();
     closeSlot(sd);
-    // Every slot is parsed now, while the vocabulary is live; expansions
-    // then replay the parsed form. A slot that does not parse is an error
-    // of the configuration, refused now rather than at every use.
+    // Every slot is compiled now; expansions replay the compiled form. A
+    // slot that is not well-formed is an error of the configuration, refused
+    // now rather than at every use.
     if (result != 0) return result;
     const SlotText* first = nullptr;  // the failing slot met first in the file
-    for (const auto& t : sd->templates)
-        for (const SlotText& s : t.slots) {
+    for (auto& t : sd->templates)
+        for (SlotText& s : t.slots) {
             if (!s.present) continue;
-            if (!s.parsed) s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
+            SlotBuilder& b = s.build;
+            if (s.parsed) {
+                // compiled by an earlier load, unchanged since
+            } else if (b.slot && !b.reparse) {
+                if (!b.slot->failed && b.depth > 0) failSlot(b, XML_ERROR_NO_ELEMENTS);
+                s.parsed = b.slot;
+            } else {
+                s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
+            }
             if (s.parsed->failed && (!first || s.line < first->line)) first = &s;
         }
     if (!first) return 0;

@@ -3,9 +3,11 @@
 // A configuration file is XML whose element names come from one fixed
 // vocabulary. Containers own a template of numbered slots, slot tags open one
 // slot of the container met last, and placeholders inside a slot stand for
-// values computed when the template is used. Loading turns each slot into a
-// small XML document of its own ("<begin>...</begin>"); the expansion parses
-// that text once and replays the parsed form at every use.
+// values computed when the template is used. Loading compiles each slot, from
+// the loader's own parse, into its literal text runs and placeholders, which
+// the expansion replays at every use. The slot is also kept as a small XML
+// document of its own ("<begin>...</begin>") for listings; its compiled form
+// is what a parse of that text would give.
 #pragma once
 
 #include <expat.h>
@@ -402,14 +404,27 @@ struct CompiledSlot {
     long errorLine = 0;
 };
 
-// Parses slot text once (a fresh parser each time it is called).
+// Parses slot text on its own (a fresh parser each time it is called): for
+// text given directly, and for a loaded slot with characters after its end.
 std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live = true);
+
+// Loading only: a slot compiled from the pieces the loader adds to its text,
+// as they come.
+struct SlotBuilder {
+    std::shared_ptr<CompiledSlot> slot;  // null until the slot first opens
+    int depth = 0;         // "begin" elements open in the text
+    bool closed = false;   // the outermost one has ended
+    bool reparse = false;  // characters after its end: left to a parse of the text
+    bool lastCR = false;   // the text so far ends in a carriage return
+    long lineEnds = 0;     // line ends in the text so far, as an XML parser counts them
+};
 
 struct SlotText {
     bool present = false;  // false: the configuration did not fill this slot
     std::string text;      // "<begin>" content "</begin>"
     long line = 1;         // the line of the configuration where the slot begins
     mutable std::shared_ptr<const CompiledSlot> parsed;  // filled when loading ends, or at first use
+    SlotBuilder build;
 
     const CompiledSlot& compiled() const {
         if (!parsed) parsed = ozCompileSlot(text.data(), text.size());
@@ -434,10 +449,11 @@ struct StateData {
     // The configuration's file name, for messages; may be empty.
     std::string fileName;
     // Loading only: the parser at work (for line numbers in warnings) and,
-    // per open element, whether it was a slot tag that was ignored, so that
-    // its end tag is ignored too.
+    // per open element, its token, or kIgnoredElement for a slot tag that was
+    // ignored, so that its end tag is ignored too.
     XML_Parser parser = nullptr;
-    std::vector<bool> ignored;
+    static constexpr int kIgnoredElement = -1;
+    std::vector<int> ignored;
     // The conversion's vocabulary span (see s_mapNameToToken); null for a
     // configuration loaded on its own.
     const bool* tokenTreeLive = nullptr;

@@ -1,18 +1,22 @@
-// Placeholders that read the record of the current event: paragraph
+// The placeholders and the one table that picks each token's handler. Most
+// read the record of the current event: paragraph
 // alignment, spacing, indents, borders and shading (PAP); the character
 // properties of a run as begin and end templates (CHP); the author of a
 // comment (ATRD); the size and placement of a drawn picture (FSPA).
 //
 // Every number that picks a template or a slot (jc, brcType, ico, iss, kul,
 // sfxtText) comes from document bytes, so it is checked against the range it
-// may have before it is used; anything outside expands to nothing.
-#include <algorithm>
+// may have before it is used; anything outside expands to nothing. The run's
+// own values (title, charset, version, file name) are here too, and the list
+// and table placeholders are reached through the same table.
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "engine/expand.h"
+#include "engine/numbers.h"
+#include "engine/table_placeholders.h"
 #include "engine/text.h"
 #include "engine/twips.h"
 #include "model/annotations.h"
@@ -39,7 +43,11 @@ void expandColour(ExpandData* ed, unsigned ico) {
     if (int t = colourContainer(ico)) EXPAND(ed, t, 0);
 }
 
-void appendMM(ExpandData* ed, double mm) { ozAppendFormat(ed, "%.2fmm", mm); }
+void appendMM(ExpandData* ed, double mm) {
+    oz::appendFixed(ed->output, mm, 2);
+    ed->output += "mm";
+    ed->outputLength = static_cast<int>(ed->output.size());
+}
 
 // Text taken from the document goes through the character output, as the
 // document's own characters do, so that the markup's entities and the output
@@ -58,10 +66,6 @@ void writeDocumentText(ExpandData* ed, const std::u16string& text) {
 void appendDate(ExpandData* ed, const DTTM& d) {
     std::string s = ozDTTMtoUnix(d);
     if (!s.empty()) ozAppendValue(ed, s.c_str());
-}
-
-bool isOneOf(int token, std::span<const int> tokens) {
-    return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
 }
 
 // ---- Paragraphs ------------------------------------------------------------
@@ -128,10 +132,9 @@ constexpr int kParagraphTokens[] = {
     TT_BORDERTOPCOLOR, TT_BORDERBOTTOMCOLOR, TT_BORDERLEFTCOLOR, TT_BORDERRIGHTCOLOR, TT_MMPADTOP, TT_MMPADBOTTOM,
     TT_MMPADLEFT, TT_MMPADRIGHT, TT_PARABGCOLOR, TT_PARAFGCOLOR};
 
-bool paragraphPlaceholder(ExpandData* ed, int token) {
-    if (!isOneOf(token, kParagraphTokens)) return false;
+void paragraphPlaceholder(ExpandData* ed, int token) {
     PAP* pap = ozRecordAs<PAP>(ed);
-    if (!pap) return true;
+    if (!pap) return;
     switch (token) {
         case TT_JUST:
             if (pap->jc < kJustifications) EXPAND(ed, TT_JUSTIFICATION, pap->jc);
@@ -145,8 +148,11 @@ bool paragraphPlaceholder(ExpandData* ed, int token) {
             double mm = ozTwipsToMM(pap->lspd.dyaLine);
             if (mm == 0)
                 ozAppendValue(ed, "normal");
-            else
-                ozAppendFormat(ed, "%fmm", std::fabs(mm));
+            else {
+                oz::appendFixed(ed->output, std::fabs(mm), 6);
+                ed->output += "mm";
+                ed->outputLength = static_cast<int>(ed->output.size());
+            }
             break;
         }
         case TT_PARAMARGIN: {
@@ -177,7 +183,6 @@ bool paragraphPlaceholder(ExpandData* ed, int token) {
         case TT_PARAFGCOLOR: expandColour(ed, pap->shd.icoFore == 0 ? 1 : pap->shd.icoFore); break;
         default: break;
     }
-    return true;
 }
 
 // ---- Character runs --------------------------------------------------------
@@ -191,7 +196,7 @@ struct Toggle {
     bool (*on)(const CHP&);
 };
 
-const Toggle kToggles[] = {
+constexpr Toggle kToggles[] = {
     {TT_BOLD, TT_BOLD_BEGIN, TT_BOLD_END, &ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
     {TT_ITALIC, TT_ITALIC_BEGIN, TT_ITALIC_END, &ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
     {TT_STRIKE, TT_STRIKE_BEGIN, TT_STRIKE_END, &ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
@@ -228,33 +233,43 @@ struct Group {
     unsigned (*field)(const CHP&);
 };
 
-const Group kGroups[] = {
+constexpr Group kGroups[] = {
     {TT_SUPER, 2, &ExpandStatics::iss, [](const CHP& c) { return unsigned(c.iss); }},
     {TT_SINGLEU, 11, &ExpandStatics::kul, [](const CHP& c) { return unsigned(c.kul); }},
     {TT_BLACK, kColourCount, &ExpandStatics::color, [](const CHP& c) { return unsigned(c.ico); }},
     {TT_LASVEGAS, 6, &ExpandStatics::animation, [](const CHP& c) { return unsigned(c.sfxtText); }},
 };
 
-bool togglePlaceholder(ExpandData* ed, int token) {
-    for (const Toggle& t : kToggles) {
-        uint8_t& open = ed->statics.*t.open;
-        if (token == t.begin) {
-            const CHP* chp = ozRecordAs<CHP>(ed);
-            if (chp && t.on(*chp) && open == 0) {
-                EXPAND(ed, t.container, 0);
-                open = 1;
-            }
-            return true;
-        }
-        if (token == t.end) {
-            if (open == 1) {
-                EXPAND(ed, t.container, 1);
-                open = 0;
-            }
-            return true;
-        }
+constexpr int kNoToggle = -1;
+
+// The toggle whose begin or end placeholder a token is, by token number.
+constexpr auto kToggleOf = [] {
+    std::array<int8_t, kTokenCount> of{};
+    of.fill(kNoToggle);
+    for (size_t i = 0; i < std::size(kToggles); ++i) {
+        of[static_cast<size_t>(kToggles[i].begin)] = static_cast<int8_t>(i);
+        of[static_cast<size_t>(kToggles[i].end)] = static_cast<int8_t>(i);
     }
-    return false;
+    return of;
+}();
+
+void toggleBegin(ExpandData* ed, int token) {
+    const Toggle& t = kToggles[kToggleOf[static_cast<size_t>(token)]];
+    uint8_t& open = ed->statics.*t.open;
+    const CHP* chp = ozRecordAs<CHP>(ed);
+    if (chp && t.on(*chp) && open == 0) {
+        EXPAND(ed, t.container, 0);
+        open = 1;
+    }
+}
+
+void toggleEnd(ExpandData* ed, int token) {
+    const Toggle& t = kToggles[kToggleOf[static_cast<size_t>(token)]];
+    uint8_t& open = ed->statics.*t.open;
+    if (open == 1) {
+        EXPAND(ed, t.container, 1);
+        open = 0;
+    }
 }
 
 // The containers of a group follow each other in steps of three, each
@@ -264,26 +279,28 @@ static_assert(TT_WAVEU == TT_SINGLEU + 30 && TT_WAVEU_END == TT_SINGLEU + 32);
 static_assert(TT_LTGRAY == TT_BLACK + 45 && TT_LTGRAY_END == TT_BLACK + 47 && TT_RED_BEGIN == TT_BLACK + 16);
 static_assert(TT_SHIMMER == TT_LASVEGAS + 15 && TT_SHIMMER_END == TT_LASVEGAS + 17);
 
-bool groupPlaceholder(ExpandData* ed, int token) {
-    for (const Group& g : kGroups) {
-        int offset = token - g.first;
-        if (offset < 0 || offset >= 3 * g.count || offset % 3 == 0) continue;
-        int value = offset / 3 + 1;
-        int container = g.first + 3 * (value - 1);
-        int& open = ed->statics.*g.open;
-        if (offset % 3 == 1) {
-            const CHP* chp = ozRecordAs<CHP>(ed);
-            if (chp && g.field(*chp) == static_cast<unsigned>(value) && open == 0) {
-                EXPAND(ed, container, 0);
-                open = value;
-            }
-        } else if (open == value) {
-            EXPAND(ed, container, 1);
-            open = 0;
+// A placeholder of a group's value: `token` is the begin (offset 1) or end
+// (offset 2) placeholder of one of its containers.
+void groupPlaceholder(const Group& g, ExpandData* ed, int token) {
+    int offset = token - g.first;
+    int value = offset / 3 + 1;
+    int container = g.first + 3 * (value - 1);
+    int& open = ed->statics.*g.open;
+    if (offset % 3 == 1) {
+        const CHP* chp = ozRecordAs<CHP>(ed);
+        if (chp && g.field(*chp) == static_cast<unsigned>(value) && open == 0) {
+            EXPAND(ed, container, 0);
+            open = value;
         }
-        return true;
+    } else if (open == value) {
+        EXPAND(ed, container, 1);
+        open = 0;
     }
-    return false;
+}
+
+template <size_t G>
+void groupHandler(ExpandData* ed, int token) {
+    groupPlaceholder(kGroups[G], ed, token);
 }
 
 // Character placeholders that read the run's CHP.
@@ -292,27 +309,26 @@ constexpr int kRunValueTokens[] = {
     TT_IBSTDISPFLDRMARK, TT_DTTMRMARK,     TT_DTTMRMARKDEL, TT_DTTMPROPRMARK, TT_DTTMDISPFLDRMARK, TT_XSTDISPFLDRMARK,
 };
 
-bool characterPlaceholder(ExpandData* ed, int token) {
-    if (togglePlaceholder(ed, token) || groupPlaceholder(ed, token)) return true;
+void animationEnd(ExpandData* ed, int) {
     ExpandStatics& s = ed->statics;
-    switch (token) {
-        case TT_ANIMATION_END:
-            if (s.animation != 0) {
-                EXPAND(ed, TT_ANIMATION, 1);
-                s.animation = 0;
-            }
-            return true;
-        case TT_FONTSTR_END:
-            if (s.fontstr != 0) {
-                EXPAND(ed, TT_FONTSTR, 1);
-                s.fontstr = 0;
-            }
-            return true;
-        default: break;
+    if (s.animation != 0) {
+        EXPAND(ed, TT_ANIMATION, 1);
+        s.animation = 0;
     }
-    if (!isOneOf(token, kRunValueTokens)) return false;
+}
+
+void fontstrEnd(ExpandData* ed, int) {
+    ExpandStatics& s = ed->statics;
+    if (s.fontstr != 0) {
+        EXPAND(ed, TT_FONTSTR, 1);
+        s.fontstr = 0;
+    }
+}
+
+void characterPlaceholder(ExpandData* ed, int token) {
+    ExpandStatics& s = ed->statics;
     const CHP* chp = ozRecordAs<CHP>(ed);
-    if (!chp) return true;
+    if (!chp) return;
     switch (token) {
         case TT_ANIMATION_BEGIN:
             if (chp->sfxtText != 0 && s.animation == 0) {
@@ -329,10 +345,10 @@ bool characterPlaceholder(ExpandData* ed, int token) {
         case TT_COLOR_BEGIN:
             if (chp->ico < kColourCount) EXPAND(ed, TT_COLOR, chp->ico);
             break;
-        case TT_IBSTRMARK: ozAppendFormat(ed, "%d", chp->ibstRMark); break;
-        case TT_IBSTRMARKDEL: ozAppendFormat(ed, "%d", chp->ibstRMarkDel); break;
-        case TT_IBSTPROPRMARK: ozAppendFormat(ed, "%d", chp->ibstPropRMark); break;
-        case TT_IBSTDISPFLDRMARK: ozAppendFormat(ed, "%d", chp->ibstDispFldRMark); break;
+        case TT_IBSTRMARK: ozAppendDecimal(ed, chp->ibstRMark); break;
+        case TT_IBSTRMARKDEL: ozAppendDecimal(ed, chp->ibstRMarkDel); break;
+        case TT_IBSTPROPRMARK: ozAppendDecimal(ed, chp->ibstPropRMark); break;
+        case TT_IBSTDISPFLDRMARK: ozAppendDecimal(ed, chp->ibstDispFldRMark); break;
         case TT_DTTMRMARK: appendDate(ed, chp->dttmRMark); break;
         case TT_DTTMRMARKDEL: appendDate(ed, chp->dttmRMarkDel); break;
         case TT_DTTMPROPRMARK: appendDate(ed, chp->dttmPropRMark); break;
@@ -346,41 +362,35 @@ bool characterPlaceholder(ExpandData* ed, int token) {
         }
         default: break;
     }
-    return true;
 }
 
 // ---- Comments and pictures -------------------------------------------------
 
-bool commentPlaceholder(ExpandData* ed, int token) {
-    if (token != TT_IBSTANNO && token != TT_XSTUSRINITL) return false;
+void commentPlaceholder(ExpandData* ed, int token) {
     const ATRD* atrd = ozRecordAs<ATRD>(ed);
-    if (!atrd) return true;
+    if (!atrd) return;
     if (token == TT_IBSTANNO)
-        ozAppendFormat(ed, "%d", atrd->ibst);
+        ozAppendDecimal(ed, atrd->ibst);
     else
         writeDocumentText(ed, oz::atrdInitials(*atrd));
-    return true;
 }
 
-bool picturePlaceholder(ExpandData* ed, int token) {
-    if (token != TT_PIXPICWIDTH && token != TT_PIXPICHEIGHT && token != TT_HTMLALIGNGUESS &&
-        token != TT_HTMLNEXTLINEGUESS)
-        return false;
+void picturePlaceholder(ExpandData* ed, int token) {
     const FSPA* fspa = ozRecordAs<FSPA>(ed);
-    if (!fspa) return true;
+    if (!fspa) return;
     unsigned wr = fspa->wr;
     unsigned wrk = fspa->wrk;
     switch (token) {
         case TT_PIXPICWIDTH: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
-            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToHPixels(ed->resolution, twips) + 0.5));
+            ozAppendDecimal(ed, static_cast<int>(ozTwipsToHPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_PIXPICHEIGHT: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
-            ozAppendFormat(ed, "%d", static_cast<int>(ozTwipsToVPixels(ed->resolution, twips) + 0.5));
+            ozAppendDecimal(ed, static_cast<int>(ozTwipsToVPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_HTMLALIGNGUESS:
@@ -392,12 +402,83 @@ bool picturePlaceholder(ExpandData* ed, int token) {
         case TT_HTMLNEXTLINEGUESS: ozAppendValue(ed, wr == 1 ? "<br>" : "\n"); break;
         default: break;
     }
-    return true;
 }
+
+// ---- The run's own values -------------------------------------------------
+
+void titlePlaceholder(ExpandData* ed, int) {
+    // A value expansion is read as a number, not printed: the title has no
+    // place in it.
+    if (ed->valueDepth > 0) return;
+    // Everything built so far, at every nesting level, goes out before the
+    // title, so the title lands where the template put it.
+    ozFlushOutput(ed);
+    ozPrintTitle(ed, ed->assocStrings);
+}
+
+void charsetPlaceholder(ExpandData* ed, int) { ozAppendValue(ed, ed->charset.c_str()); }
+void versionPlaceholder(ExpandData* ed, int) { ozAppendValue(ed, oz_version); }
+void filenamePlaceholder(ExpandData* ed, int) { ozAppendValue(ed, ed->fileName.c_str()); }
+void listPlaceholder(ExpandData* ed, int token) { ozListPlaceholder(ed, token); }
+void tablePlaceholder(ExpandData* ed, int token) { ozTablePlaceholder(ed, token); }
+void noPlaceholder(ExpandData*, int) {}
+
+constexpr int kListTokens[] = {TT_OLIST_BEGIN, TT_ULIST_BEGIN, TT_OLIST_END, TT_ULIST_END,
+                               TT_ENTRY_BEGIN, TT_ENTRY_END,   TT_NFC,       TT_START};
+
+// Every token's handler, chosen once when the program is built: a slot's
+// placeholder runs its handler directly instead of being matched against
+// each family in turn. Where two families name a token, the one listed
+// first keeps it.
+constexpr auto kHandlers = [] {
+    std::array<PlaceholderHandler, kTokenCount> h{};
+    h.fill(noPlaceholder);
+    // Which tokens have their handler (the handlers are not compared: some
+    // compilers do not take their addresses as constants).
+    std::array<bool, kTokenCount> taken{};
+    auto set = [&h, &taken](int token, PlaceholderHandler f) {
+        auto t = static_cast<size_t>(token);
+        if (taken[t]) return;
+        h[t] = f;
+        taken[t] = true;
+    };
+    set(TT_TITLE, titlePlaceholder);
+    set(TT_CHARSET, charsetPlaceholder);
+    set(TT_VERSION, versionPlaceholder);
+    set(TT_FILENAME, filenamePlaceholder);
+    for (int t : kListTokens) set(t, listPlaceholder);
+    for (int t = 0; t < kTokenCount; ++t)
+        if (ozTableToken(t)) set(t, tablePlaceholder);
+    for (int t : kParagraphTokens) set(t, paragraphPlaceholder);
+    for (const Toggle& t : kToggles) {
+        set(t.begin, toggleBegin);
+        set(t.end, toggleEnd);
+    }
+    // A group's containers come in threes: the container, then its begin and
+    // end placeholders.
+    auto setGroup = [&](const Group& g, PlaceholderHandler f) {
+        for (int v = 0; v < g.count; ++v) {
+            set(g.first + 3 * v + 1, f);
+            set(g.first + 3 * v + 2, f);
+        }
+    };
+    static_assert(std::size(kGroups) == 4);
+    setGroup(kGroups[0], groupHandler<0>);
+    setGroup(kGroups[1], groupHandler<1>);
+    setGroup(kGroups[2], groupHandler<2>);
+    setGroup(kGroups[3], groupHandler<3>);
+    set(TT_ANIMATION_END, animationEnd);
+    set(TT_FONTSTR_END, fontstrEnd);
+    for (int t : kRunValueTokens) set(t, characterPlaceholder);
+    set(TT_IBSTANNO, commentPlaceholder);
+    set(TT_XSTUSRINITL, commentPlaceholder);
+    for (int t : {TT_PIXPICWIDTH, TT_PIXPICHEIGHT, TT_HTMLALIGNGUESS, TT_HTMLNEXTLINEGUESS})
+        set(t, picturePlaceholder);
+    return h;
+}();
 
 }  // namespace
 
-bool ozRecordPlaceholder(ExpandData* ed, int token) {
-    return paragraphPlaceholder(ed, token) || characterPlaceholder(ed, token) || commentPlaceholder(ed, token) ||
-           picturePlaceholder(ed, token);
+void exstartElement(ExpandData* ed, int token) {
+    if (token > 0 && token < kTokenCount) kHandlers[static_cast<size_t>(token)](ed, token);
 }

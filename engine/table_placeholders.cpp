@@ -90,7 +90,7 @@ void value(ExpandData* ed, int token, const PAP& pap) {
             if (!pap.fInTable || cell < 0 || !ps) return;
             uint32_t i = gridEdge(ps, 0, tap.rgdxaCenter[cell]);
             uint32_t j = gridEdge(ps, i, tap.rgdxaCenter[cell + 1]);
-            ozAppendFormat(ed, "%u", j - i);
+            ozAppendDecimal(ed, j - i);
             return;
         }
         case TT_ROWSPAN: {
@@ -100,7 +100,7 @@ void value(ExpandData* ed, int token, const PAP& pap) {
             }
             long row = currentRow(ed);
             if (row < 0 || cell < 0 || static_cast<size_t>(cell) >= ps->rowSpans[row].size()) return;
-            ozAppendFormat(ed, "%d", ps->rowSpans[row][cell]);
+            ozAppendDecimal(ed, ps->rowSpans[row][cell]);
             return;
         }
         case TT_CELLRELWIDTH: {
@@ -108,18 +108,18 @@ void value(ExpandData* ed, int token, const PAP& pap) {
             int total = tap.rgdxaCenter[cells] - tap.rgdxaCenter[0];
             // A row of no width has no shares.
             if (total == 0) return;
-            ozAppendFormat(ed, "%.2f", (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total);
+            ozAppendFixed(ed, (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total, 2);
             return;
         }
         case TT_CELLRELPAGEWIDTH: {
             if (cell < 0) return;
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]);
-            ozAppendFormat(ed, "%.2f", ozRelativeWidth(width, ed->sectionProps));
+            ozAppendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_TABLERELWIDTH: {
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cells] - tap.rgdxaCenter[0]);
-            ozAppendFormat(ed, "%.2f", ozRelativeWidth(width, ed->sectionProps));
+            ozAppendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_CELLBGCOLOR: {
@@ -151,11 +151,11 @@ bool ozTablePlaceholder(ExpandData* ed, int token) {
             }
             return true;
         case TT_NO_ROWS:
-            ozAppendFormat(ed, "%u", ps ? ps->tableRowCount : 0u);
+            ozAppendDecimal(ed, ps ? ps->tableRowCount : 0u);
             return true;
         case TT_NO_COLS:
             // Columns lie between edges: no edges, no columns.
-            ozAppendFormat(ed, "%u", ps && ps->cellEdgeCount > 0 ? ps->cellEdgeCount - 1 : 0u);
+            ozAppendDecimal(ed, ps && ps->cellEdgeCount > 0 ? ps->cellEdgeCount - 1 : 0u);
             return true;
         default: break;
     }

@@ -6,9 +6,8 @@
 #include "engine/expand.h"
 
 // The table placeholders lie in two runs of the vocabulary (with the
-// containers they expand among them). Inline: every placeholder of every
-// template is asked.
-inline bool ozTableToken(int token) {
+// containers they expand among them).
+constexpr bool ozTableToken(int token) {
     return (token >= TT_TABLE && token <= TT_TABLERELWIDTH) || token == TT_NO_ROWS || token == TT_NO_COLS;
 }
 

@@ -633,8 +633,8 @@ constexpr int compareFolded(const char* a, const char* b) {
     }
 }
 
-// The rows of the vocabulary (row 0 aside) sorted by their folded names:
-// a lookup is a binary search over a table made when the program is built.
+// The rows of the vocabulary (row 0 aside) sorted by their folded names, to
+// check when the program is built that no two names differ only in case.
 constexpr auto kSortedRows = [] {
     std::array<int16_t, kTokenCount - 1> rows{};
     for (int i = 1; i < kTokenCount; ++i) rows[static_cast<size_t>(i - 1)] = static_cast<int16_t>(i);
@@ -650,12 +650,37 @@ constexpr bool namesAreDistinct() {
 }
 static_assert(namesAreDistinct(), "two tags of the vocabulary differ only in case");
 
+// A name's hash over its ASCII-uppercased bytes (FNV-1a).
+constexpr uint32_t foldedHash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ fold(*s)) * 16777619u;
+    return h;
+}
+
+// The rows of the vocabulary (row 0 aside) in an open-addressed table by
+// their folded names' hash, made when the program is built: a lookup hashes
+// the name once and compares it with the one or two rows found there. An
+// empty place holds 0.
+constexpr size_t kHashSize = 1024;
+constexpr size_t kHashMask = kHashSize - 1;
+static_assert(kHashSize >= 2 * kTokenCount);
+constexpr auto kHashedRows = [] {
+    std::array<int16_t, kHashSize> rows{};
+    for (int i = 1; i < kTokenCount; ++i) {
+        size_t h = foldedHash(s_Tokens[i].name) & kHashMask;
+        while (rows[h] != 0) h = (h + 1) & kHashMask;
+        rows[h] = static_cast<int16_t>(i);
+    }
+    return rows;
+}();
+
 }  // namespace
 
 int s_mapNameToToken(const char* name, bool live) {
     if (!name || !live) return 0;
-    auto at = std::lower_bound(kSortedRows.begin(), kSortedRows.end(), name,
-                               [](int16_t row, const char* n) { return compareFolded(s_Tokens[row].name, n) < 0; });
-    if (at == kSortedRows.end() || compareFolded(s_Tokens[*at].name, name) != 0) return 0;
-    return *at;
+    for (size_t h = foldedHash(name) & kHashMask;; h = (h + 1) & kHashMask) {
+        int16_t row = kHashedRows[h];
+        if (row == 0) return 0;
+        if (compareFolded(s_Tokens[row].name, name) == 0) return row;
+    }
 }

@@ -355,3 +355,60 @@ TEST(ConfigLoader, OpenConfigFallsBackToTheInstalledFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ops of a compiled slot as one string: literal text runs merged,
+// placeholders as {token}; then the error, if any, and its line.
+std::string describe(const CompiledSlot& cs) {
+    std::string out, text;
+    for (const auto& op : cs.ops) {
+        if (op.token == 0) {
+            text += op.text;
+            continue;
+        }
+        out += "[" + text + "]{" + std::to_string(op.token) + "}";
+        text.clear();
+    }
+    out += "[" + text + "]";
+    if (cs.failed) out += " " + cs.error + " at " + std::to_string(cs.errorLine);
+    return out;
+}
+
+}  // namespace
+
+// The loader compiles each slot from its own parse of the file; the result
+// is what a parse of the slot's text gives, odd configurations included.
+TEST(ConfigLoader, SlotsCompiledWhileLoadingMatchAParseOfTheirText) {
+    const char* const files[] = {
+        "<c><document><begin>a<title/>b&amp;&lt;&gt;\"<charset/></begin><end>\n</end></document></c>",
+        "<c><document><begin>&#13;&#10;x&#13;y&#13;<title/>&#10;z&#13;</begin></document></c>",
+        "<c><document><begin>a&#13;</begin><end>&#13;\n&#13;&#13;x</end></document></c>",
+        "<c><paragraph><begin>a\nb<foo>c\nd</foo>e</begin></paragraph></c>",
+        "<c><paragraph><begin>a<end>b</end>c<title/></begin></paragraph></c>",
+        "<c><paragraph><begin>a<begin>b</begin>c</begin>\n</paragraph></c>",
+        "<c><section><begin>a</begin>\n<begin>b</begin></section></c>",
+        "<c><section><begin>a</begin>&#13;\n \t<begin>b</begin></section></c>",
+        "<c><section><begin>a\n</begin><begin><foo/>x</begin></section></c>",
+        "<c><section><begin>a</begin><begin><title/></begin></section></c>",
+        "<c><document><begin>x<bold><begin>b</begin></bold>y</begin></document></c>",
+        "<c><document><begin>&lt;!DOCTYPE html&gt;<bold><bold></bold></bold></begin></document></c>",
+        "<c><justification><block>ok<oops>x</oops>y</block><block>z</block></justification></c>",
+    };
+    for (const char* xml : files) {
+        SCOPED_TRACE(xml);
+        StateData sd;
+        ozInitStateData(&sd);
+        CaptureReports reports;
+        ozParseConfigText(&sd, xml, strlen(xml));
+        int slots = 0;
+        for (const auto& t : sd.templates)
+            for (const SlotText& s : t.slots) {
+                if (!s.present) continue;
+                ++slots;
+                ASSERT_NE(s.parsed, nullptr);
+                EXPECT_EQ(describe(*s.parsed), describe(*ozCompileSlot(s.text.data(), s.text.size()))) << s.text;
+            }
+        EXPECT_GT(slots, 0);
+    }
+}
