@@ -253,8 +253,19 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
         // Bounds that could not be found are not asked for again in this
         // piece: no page will have appeared since.
         bool paraLost = false, runLost = false;
+        // Positions before quietFc and quietCp can raise no event: every
+        // event waits for the FC or CP of some bound, so between bounds only
+        // the characters go out. Zero: check the next position in full.
+        uint32_t quietFc = 0, quietCp = 0;
         for (uint64_t k = 0; k < chars; ++k, ++cp, fc += width) {
             steps.positionStart(cp);
+            if (fc < quietFc && cp < quietCp) {
+                uint16_t ch = text.next(chartype);
+                if (ch == 7 && !chp.fSpec) ps->cellEnded = 1;
+                ps->currentCp = cp;
+                ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
+                continue;
+            }
             if (fc == runLim && runOpen) {
                 ozHandleElement(ps, TagCharPropEnd, &chp, chpChanged);
                 runOpen = false;
@@ -335,6 +346,17 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 if (steps.runModifier(chp)) chpChanged = 1;
                 ozHandleElement(ps, TagCharPropBegin, &chp, chpChanged);
                 runOpen = true;
+            }
+            quietFc = quietCp = 0;
+            // A bound still unknown is asked for at every position.
+            if (secLim != kNoFC && (paraLost || paraLim != kNoFC) && cmtLim != kNoFC &&
+                (runLost || runLim != kNoFC)) {
+                quietFc = kNoFC;
+                for (uint32_t bound : {runLim, paraLim, secLim, secFirst, paraFirst, runFirst})
+                    if (bound > fc) quietFc = std::min(quietFc, bound);
+                quietCp = kNoFC;
+                for (uint32_t bound : {cmtLim, cmtFirst})
+                    if (bound > cp) quietCp = std::min(quietCp, bound);
             }
             uint16_t ch = text.next(chartype);
             if (ch == 7 && !chp.fSpec) ps->cellEnded = 1;
