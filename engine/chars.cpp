@@ -60,6 +60,8 @@ int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
     if (!ed) return 0;
     ed->out.codePage = ps->textCodePage;
     if (handleField(ps, ch, chartype, lid)) return 0;
+    // Unicode text needs no code page: the common character goes straight out.
+    if (!chartype && oz::writeQuickChar(ed->out, ch, ed->charset.c_str())) return 0;
     ozOutputHtmlChar(ed->out, ch, chartype, ed->charset.c_str(), lid);
     return 0;
 }

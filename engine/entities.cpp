@@ -431,4 +431,14 @@ void setEntityConverterByName(Output& out, const char* word) {
     if (EntityConverter c = entityConverterFor(word)) out.entity = c;
 }
 
+bool entityLeavesToCharset(EntityConverter c, uint32_t ch) {
+    if (ch >= 0x100) return false;
+    if (!c) return true;
+    if (c == ozConvertUnicodeToHtml) return !kHtmlLow[ch].data();
+    if (c == ozConvertUnicodeToLaTeX)
+        return !kLaTeXLow[ch].data() && !((ch < 0x20 && ch != 0x09 && ch != 0x0A) || ch == 0x7F) &&
+               (ch < 0x80 || ch >= 0xA0);
+    return false;
+}
+
 }  // namespace oz

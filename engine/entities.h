@@ -19,4 +19,8 @@ EntityConverter entityConverterFor(const char* word);
 // Installs the converter the word names; a word that names none installs
 // nothing and leaves the current one.
 void setEntityConverterByName(Output& out, const char* word);
+// True when the converter surely leaves ch (below U+0100) to the charset
+// without writing anything: no converter, or one of the two above and a
+// character they have no markup for.
+bool entityLeavesToCharset(EntityConverter c, uint32_t ch);
 }  // namespace oz

@@ -33,10 +33,12 @@ uint16_t ozHandleCodePage(oz::Output& out, uint16_t ch, uint16_t lid) {
 
 void ozOutputHtmlChar(oz::Output& out, uint16_t ch, uint8_t chartype, const char* charset, uint16_t lid) {
     if (chartype) ch = ozHandleCodePage(out, ch, lid);
+    if (oz::writeQuickChar(out, ch, charset)) return;
     ozOutputFromUnicode(out, ch, charset);
 }
 
 void ozOutputFromUnicode(oz::Output& out, uint16_t ch, const char* charset) {
+    if (oz::writeQuickChar(out, ch, charset)) return;
     if (ch >= 0xD800 && ch <= 0xDBFF) {
         out.flushChar();
         out.pendingHigh = ch;
@@ -76,6 +78,19 @@ void Output::closePendingChar() {
     std::string cs;
     cs.swap(pendingCharset);
     writeCodePoint(*this, 0xFFFD, cs.c_str());
+    charsetPtr_ = nullptr;  // cs dies here
+}
+
+void Output::learnEntity() {
+    leavesFor_ = entity;
+    leavesKnown_ = true;
+    for (uint32_t ch = 0; ch < 0x100; ++ch) {
+        uint64_t bit = uint64_t(1) << (ch & 63);
+        if (entityLeavesToCharset(entity, ch))
+            leaves_[ch >> 6] |= bit;
+        else
+            leaves_[ch >> 6] &= ~bit;
+    }
 }
 
 void Output::noteError() {
@@ -130,9 +145,12 @@ void Output::selectCharset(const char* charset) {
     encoder_ = enc.table;
 }
 
-void Output::encode(uint32_t cp, const char* charset) {
+void Output::encodeSlow(uint32_t cp, const char* charset) {
     const char* name = charset ? charset : "";
-    if (!charsetChosen_ || std::strcmp(name, charsetName_.c_str()) != 0) selectCharset(name);
+    if (!charsetChosen_ || (charset != charsetPtr_ && std::strcmp(name, charsetName_.c_str()) != 0))
+        selectCharset(name);
+    // An empty name may be a string still to be filled in: not remembered.
+    charsetPtr_ = *name ? charset : nullptr;
     // A control character that nothing turned into text or markup has no
     // place in a document: it is counted and left out.
     if (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) {
@@ -205,13 +223,14 @@ void Output::reportDropped() {
     droppedControls_ = 0;
 }
 
-uint16_t Output::decode(uint8_t b, const char* codePage) {
+uint16_t Output::decodeSlow(uint8_t b, const char* codePage) {
     const char* name = codePage ? codePage : "";
-    if (!codePageChosen_ || std::strcmp(name, codePageName_.c_str()) != 0) {
+    if (!codePageChosen_ || (codePage != codePagePtr_ && std::strcmp(name, codePageName_.c_str()) != 0)) {
         codePageChosen_ = true;
         codePageName_ = name;
         decoder_ = codePageDecoder(name);
     }
+    codePagePtr_ = *name ? codePage : nullptr;
     if (decoder_) return decoder_(b);
     // The multi-byte East Asian code pages: ASCII is still ASCII there.
     if (firstReport(name)) ozError(("iconv_open fail: %d, cannot convert %s to unicode\n", errno, name));

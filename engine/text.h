@@ -113,11 +113,21 @@ public:
     // Writes one code point in the output charset, a character the charset
     // lacks as '?'. The charset's converter is looked up when its name
     // differs from the last one's, not per character.
-    void encode(uint32_t cp, const char* charset);
+    void encode(uint32_t cp, const char* charset) {
+        // The common character: printable ASCII in UTF-8, the charset given
+        // by the same name as the last one.
+        if (utf8_ && charset == charsetPtr_ && cp >= 0x20 && cp < 0x80)
+            rawByte(static_cast<uint8_t>(cp));
+        else
+            encodeSlow(cp, charset);
+    }
     // One byte of 8-bit text in a Windows code page as Unicode; without a
     // converter for the code page, ASCII bytes pass unchanged and others
     // give '?'.
-    uint16_t decode(uint8_t b, const char* codePage);
+    uint16_t decode(uint8_t b, const char* codePage) {
+        if (codePage == codePagePtr_ && decoder_) return decoder_(b);
+        return decodeSlow(b, codePage);
+    }
 
     // The version code of the document being converted (7 = Word 97 and
     // later, whose 8-bit text is CP1252). Any other value, and 0 before it is
@@ -130,6 +140,12 @@ public:
     // The run's entity converter; none until the first document event
     // installs one.
     EntityConverter entity = nullptr;
+    // True when the run's entity converter leaves ch (below U+0100) to the
+    // charset: such a character needs no call to it.
+    bool entityLeaves(uint32_t ch) {
+        if (entity != leavesFor_ || !leavesKnown_) learnEntity();
+        return (leaves_[ch >> 6] >> (ch & 63)) & 1;
+    }
     // A high surrogate waiting for its low half, and the charset it was meant for.
     uint16_t pendingHigh = 0;
     std::string pendingCharset;
@@ -140,6 +156,9 @@ private:
     void rawSlow(const void* data, size_t n);
     void writeBlock(const uint8_t* data, size_t n);
     void selectCharset(const char* charset);
+    void encodeSlow(uint32_t cp, const char* charset);
+    void learnEntity();
+    uint16_t decodeSlow(uint8_t b, const char* codePage);
     // A character the output charset lacks.
     void missingChar(uint32_t cp);
 
@@ -160,9 +179,14 @@ private:
     };
     Block block_;
 
-    // The output charset last used and its converter.
+    // The output charset last used and its converter. The names come from
+    // strings the run holds unchanged (the charset option, the code page
+    // names of the document model): a name given by the same pointer as the
+    // last one needs no comparison. Null: compare the next name.
     bool charsetChosen_ = false;
     std::string charsetName_;
+    const char* charsetPtr_ = nullptr;
+    const char* codePagePtr_ = nullptr;
     bool utf8_ = false;
     CodePointEncoder encoder_ = nullptr;
     // The code page last decoded and its converter.
@@ -170,7 +194,21 @@ private:
     ByteDecoder decoder_ = nullptr;
     bool codePageChosen_ = false;
     size_t droppedControls_ = 0;
+    // The characters below U+0100 that the converter leavesFor_ leaves to
+    // the charset, one bit each.
+    EntityConverter leavesFor_ = nullptr;
+    bool leavesKnown_ = false;
+    uint64_t leaves_[4] = {};
 };
+
+// The common character, below U+0100 with no markup of its own and no half
+// character open, goes straight to the charset (what ozOutputFromUnicode
+// would do with it). False: not such a character, nothing written.
+inline bool writeQuickChar(Output& out, uint16_t ch, const char* charset) {
+    if (ch >= 0x100 || out.pendingHigh || !out.entityLeaves(ch)) return false;
+    out.encode(ch, charset);
+    return true;
+}
 
 // True when the name (ignoring case) is an output charset the program writes.
 bool isKnownOutputCharset(const char* name);

@@ -60,14 +60,15 @@ void ozResetPageStepping(ozParseState* ps) {
 
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs) {
     if (fcs.size() < 2) return 1;
+    uint32_t a = ozNormFC(fcs[0], nullptr);
     for (size_t i = 0; i + 1 < fcs.size(); ++i) {
-        uint32_t a = ozNormFC(fcs[i], nullptr);
         uint32_t b = ozNormFC(fcs[i + 1], nullptr);
         if (a <= fc && fc < b) {
             *fcFirst = a;
             *fcLim = b;
             return 0;
         }
+        a = b;
     }
     *fcFirst = ozNormFC(fcs[fcs.size() - 2], nullptr);
     *fcLim = ozNormFC(fcs[fcs.size() - 1], nullptr);

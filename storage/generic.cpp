@@ -20,15 +20,6 @@ void ozStrToUpper(char* s) {
         if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
 }
 
-uint32_t ozNormFC(uint32_t fc, int* flag) {
-    if (fc & 0x40000000u) {
-        if (flag) *flag = 1;
-        return (fc & ~0x40000000u) / 2;
-    }
-    if (flag) *flag = 0;
-    return fc;
-}
-
 uint16_t ozGetChar(ozStream* s, int chartype) { return chartype == 1 ? read_8ubit(s) : read_16ubit(s); }
 
 int ozIncFC(int chartype) { return chartype == 1 ? 1 : 2; }

@@ -14,7 +14,14 @@ size_t ozStrlen(const char* s);
 void ozAppendStr(std::string& s, const char* add);
 void ozStrToUpper(char* s);
 
-uint32_t ozNormFC(uint32_t fc, int* flag);
+inline uint32_t ozNormFC(uint32_t fc, int* flag) {
+    if (fc & 0x40000000u) {
+        if (flag) *flag = 1;
+        return (fc & ~0x40000000u) / 2;
+    }
+    if (flag) *flag = 0;
+    return fc;
+}
 uint16_t ozGetChar(ozStream* s, int chartype);
 int ozIncFC(int chartype);
 
