@@ -193,6 +193,42 @@ TEST(EntityTables, BothSidesOfTheDirectTable) {
     }
 }
 
+// The characters the output sends straight to the charset without asking
+// the converter are exactly ones the converter would have left alone.
+TEST(EntityTables, CharactersLeftToTheCharsetAreOnesTheConverterLeaves) {
+    for (EntityConverter conv : {ozConvertUnicodeToHtml, ozConvertUnicodeToLaTeX}) {
+        for (uint32_t ch = 0; ch < 0x100; ++ch) {
+            if (!oz::entityLeavesToCharset(conv, ch)) continue;
+            SCOPED_TRACE(ch);
+            Capture cap;
+            EXPECT_EQ(conv(cap.o, ch), 0);
+            EXPECT_EQ(cap.out(), "");
+        }
+        EXPECT_FALSE(oz::entityLeavesToCharset(conv, 0x100));
+    }
+    EXPECT_FALSE(oz::entityLeavesToCharset(ozConvertUnicodeToHtml, '<'));
+    EXPECT_FALSE(oz::entityLeavesToCharset(ozConvertUnicodeToLaTeX, 0x85));
+    EXPECT_TRUE(oz::entityLeavesToCharset(nullptr, '<'));
+}
+
+// A converter or charset changed between two characters takes effect at the
+// next character.
+TEST(EntityTables, ConverterAndCharsetChangedMidwayApplyAtOnce) {
+    Capture cap;
+    cap.o.entity = ozConvertUnicodeToHtml;
+    const char utf8[] = "utf-8";
+    const char latin[] = "iso-8859-15";
+    ozOutputFromUnicode(cap.o, '<', utf8);
+    ozOutputFromUnicode(cap.o, 0xE9, utf8);
+    cap.o.entity = ozConvertUnicodeToLaTeX;
+    ozOutputFromUnicode(cap.o, '<', utf8);
+    ozOutputFromUnicode(cap.o, '%', utf8);
+    ozOutputFromUnicode(cap.o, 0xE9, latin);
+    cap.o.entity = nullptr;
+    ozOutputFromUnicode(cap.o, '%', latin);
+    EXPECT_EQ(cap.out(), "&lt;\xC3\xA9<\\%\xE9%");
+}
+
 // Control characters no converter turns into markup are left out, counted,
 // and reported once; tab, line feed and CR still pass.
 TEST(ControlCharacters, LeftOutWithOneWarning) {
