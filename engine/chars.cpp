@@ -52,18 +52,29 @@ void symbolChar(ozParseState* ps, ExpandData* ed, CHP* chp) {
     }
 }
 
-}  // namespace
-
-int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
+// A character of the text by every rule: what myCharProc does when its
+// short way does not apply.
+[[gnu::noinline]] int charInFull(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
     if (ch == 0x08) ozError(("hmm did we loose the fSpec flag ?, this is possibly a bug\n"));
     ExpandData* ed = expandDataOf(ps);
     if (!ed) return 0;
     ed->out.codePage = ps->textCodePage;
     if (handleField(ps, ch, chartype, lid)) return 0;
-    // Unicode text needs no code page: the common character goes straight out.
-    if (!chartype && oz::writeQuickChar(ed->out, ch, ed->charset.c_str())) return 0;
     ozOutputHtmlChar(ed->out, ch, chartype, ed->charset.c_str(), lid);
     return 0;
+}
+
+}  // namespace
+
+int myCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid) {
+    // The common character first: Unicode text (no code page to decode)
+    // outside any field, plain ASCII with no markup of its own.
+    ExpandData* ed = expandDataOf(ps);
+    if (ed && !chartype && ch >= 0x20 && ps->fieldDepth <= 0) {
+        ed->out.codePage = ps->textCodePage;
+        if (ed->out.tryPlainByte(ch, ed->charset.c_str())) return 0;
+    }
+    return charInFull(ps, ch, chartype, lid);
 }
 
 int mySpecCharProc(ozParseState* ps, uint16_t ch, CHP* chp) {

@@ -146,6 +146,16 @@ public:
         if (entity != leavesFor_ || !leavesKnown_) learnEntity();
         return (leaves_[ch >> 6] >> (ch & 63)) & 1;
     }
+    // Writes ch when it is printable ASCII that the converter leaves to a
+    // UTF-8 charset, everything it needs known already and room in the
+    // buffer: one byte, no call. False: nothing written, take the full way.
+    bool tryPlainByte(uint16_t ch, const char* charset) {
+        if (ch < 0x20 || ch >= 0x80 || pendingHigh || !utf8_ || charset != charsetPtr_ || entity != leavesFor_ ||
+            !leavesKnown_ || !((leaves_[ch >> 6] >> (ch & 63)) & 1) || block_.used >= kBlockSize || !block_.data)
+            return false;
+        block_.data[block_.used++] = static_cast<uint8_t>(ch);
+        return true;
+    }
     // A high surrogate waiting for its low half, and the charset it was meant for.
     uint16_t pendingHigh = 0;
     std::string pendingCharset;

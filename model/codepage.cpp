@@ -67,7 +67,6 @@ const char* textCodePage(int version, uint16_t lid, const FFN_STTBF& fonts, int 
     return lidCodePage(lid);
 }
 
-uint16_t runLid(const ozParseState* ps, const CHP& chp) { return resolvedLid(ps, chp.lidDefault); }
 
 const char* runCodePage(const ozParseState* ps, const CHP& chp) {
     return textCodePage(versionOf(ps), runLid(ps, chp), ps->fonts, chp.ftc);

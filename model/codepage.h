@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/oz.h"
+
 struct CHP;
 struct FFN_STTBF;
 struct ozParseState;
@@ -23,7 +25,9 @@ const char* charsetCodePage(uint8_t chs);
 const char* textCodePage(int version, uint16_t lid, const FFN_STTBF& fonts, int ftc);
 // The language a run's 8-bit text is decoded by: its own, or the document's
 // when the run says 0x400.
-uint16_t runLid(const ozParseState* ps, const CHP& chp);
+inline uint16_t runLid(const ozParseState* ps, const CHP& chp) {
+    return chp.lidDefault == 0x400 ? ps->fib.lid : chp.lidDefault;
+}
 // The code page of one 8-bit character of a run.
 const char* runCodePage(const ozParseState* ps, const CHP& chp);
 // The code page and language of the document's own 8-bit strings (the title):
