@@ -169,7 +169,8 @@ public:
     bool takeLookAhead(PAP& pap, PAP& next, uint32_t paraLim, int* result) override {
         if (!ahead_ || asked_ != aheadAsked_ || paraLim != aheadLim_) return false;
         ahead_ = false;
-        std::swap(pap, next);
+        // `next` is refilled by the next lookAhead: moved, not swapped.
+        pap = std::move(next);
         *result = aheadResult_;
         return true;
     }

@@ -10,17 +10,25 @@ void ozSetElementHandler(ozParseState* ps, ElementHandler h) { ps->handlers.elem
 void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h) { ps->handlers.documentHandler = h; }
 CharHandler ozGetCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
 
+namespace {
+
+// Kept out of the way of every character's call.
+[[gnu::noinline, gnu::cold]] int noCharHandler() {
+    ozError(("No CharHandler registered, programmer error\n"));
+    return 0;
+}
+
+}  // namespace
+
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp) {
-    uint16_t lid = oz::runLid(ps, *chp);
     const oz::HandlerRegistry& h = ps->handlers;
     if (chp->fSpec) {
         if (h.specialCharHandler) return h.specialCharHandler(ps, ch, chp);
     } else if (h.charHandler) {
         ps->textCodePage = chartype ? oz::runCodePage(ps, *chp) : nullptr;
-        return h.charHandler(ps, ch, chartype, lid);
+        return h.charHandler(ps, ch, chartype, oz::runLid(ps, *chp));
     }
-    ozError(("No CharHandler registered, programmer error\n"));
-    return 0;
+    return noCharHandler();
 }
 
 int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
