@@ -114,12 +114,20 @@ public:
     // lacks as '?'. The charset's converter is looked up when its name
     // differs from the last one's, not per character.
     void encode(uint32_t cp, const char* charset) {
-        // The common character: printable ASCII in UTF-8, the charset given
-        // by the same name as the last one.
-        if (utf8_ && charset == charsetPtr_ && cp >= 0x20 && cp < 0x80)
-            rawByte(static_cast<uint8_t>(cp));
-        else
-            encodeSlow(cp, charset);
+        // The common character: printable ASCII or a two-byte character in
+        // UTF-8, the charset given by the same name as the last one.
+        if (utf8_ && charset == charsetPtr_ && cp >= 0x20 && cp < 0x800) {
+            if (cp < 0x80) {
+                rawByte(static_cast<uint8_t>(cp));
+                return;
+            }
+            if (block_.data && kBlockSize - block_.used >= 2) {
+                block_.data[block_.used++] = static_cast<uint8_t>(0xC0 | (cp >> 6));
+                block_.data[block_.used++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+                return;
+            }
+        }
+        encodeSlow(cp, charset);
     }
     // One byte of 8-bit text in a Windows code page as Unicode; without a
     // converter for the code page, ASCII bytes pass unchanged and others
