@@ -10,13 +10,13 @@
 #include "storage/support.h"
 
 int ozDecrypt95(ozParseState* ps) {
-    if (!ps) return OZ_DECRYPT_DAMAGED;
+    if (!ps) return kDecryptDamaged;
     std::array<uint8_t, 16> xorArray{};
     bool match = ps->password[0] != 0 && oz::word95XorArray(ps->password, ps->fib.lKey, xorArray);
     oz::secureWipe(ps->password, sizeof ps->password);
     if (!match || !ps->mainStream) {
         oz::secureWipe(xorArray.data(), xorArray.size());
-        return match ? OZ_DECRYPT_DAMAGED : OZ_DECRYPT_BAD_PASSWORD;
+        return match ? kDecryptDamaged : kDecryptBadPassword;
     }
 
     auto plain = oz::deobfuscate95(oz::readAll(ps->mainStream), xorArray);
@@ -33,5 +33,5 @@ int ozDecrypt95(ozParseState* ps) {
     ozGetFIB(&ps->fib, ps->mainStream);
     ps->fib.fEncrypted = 0;
     ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
-    return OZ_DECRYPT_DONE;
+    return kDecryptDone;
 }

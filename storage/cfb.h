@@ -34,26 +34,26 @@ inline constexpr BLP SPECIAL_BLOCK = 0xFFFFFFFDu;
 inline constexpr BLP ADDITIONAL_SPECIAL_BLOCK = 0xFFFFFFFCu;
 inline constexpr uint32_t BB_BLOCK_SIZE = 512;
 inline constexpr uint32_t SB_BLOCK_SIZE = 64;
-inline constexpr uint32_t PPS_SIG = 0x13579753u;
-inline constexpr uint32_t PPS_NONE = 0xFFFFFFFFu;
+inline constexpr uint32_t kPpsSignature = 0x13579753u;
+inline constexpr uint32_t kPpsNone = 0xFFFFFFFFu;
 // A stream above this many bytes lives in big blocks, otherwise in small ones.
-inline constexpr uint32_t SMALL_STREAM_MAX = 0xFFF;
+inline constexpr uint32_t kSmallStreamMax = 0xFFF;
 // Depot block numbers kept in the header; the rest stand in extension blocks.
-inline constexpr uint32_t HEADER_DEPOT_SLOTS = 109;
-inline constexpr uint32_t EXTENSION_DEPOT_SLOTS = 127;
-inline constexpr uint32_t LINKS_PER_BLOCK = 128;
-inline constexpr size_t CACHE_RESIDENT_MAX = 32;
+inline constexpr uint32_t kHeaderDepotSlots = 109;
+inline constexpr uint32_t kExtensionDepotSlots = 127;
+inline constexpr uint32_t kLinksPerBlock = 128;
+inline constexpr size_t kCacheResidentMax = 32;
 
-enum { PPS_STORAGE = 1, PPS_STREAM = 2, PPS_ROOT = 5 };
+enum { kPpsStorage = 1, kPpsStream = 2, kPpsRoot = 5 };
 
 // Header offsets.
-inline constexpr size_t HDR_NUM_BBD = 0x2C;
-inline constexpr size_t HDR_ROOT_START = 0x30;
-inline constexpr size_t HDR_SBD_START = 0x3C;
-inline constexpr size_t HDR_NUM_SBD = 0x40;
-inline constexpr size_t HDR_XBBD_START = 0x44;
-inline constexpr size_t HDR_NUM_XBBD = 0x48;
-inline constexpr size_t HDR_BBD_LIST = 0x4C;
+inline constexpr size_t kHeaderNumBbd = 0x2C;
+inline constexpr size_t kHeaderRootStart = 0x30;
+inline constexpr size_t kHeaderSbdStart = 0x3C;
+inline constexpr size_t kHeaderNumSbd = 0x40;
+inline constexpr size_t kHeaderXbbdStart = 0x44;
+inline constexpr size_t kHeaderNumXbbd = 0x48;
+inline constexpr size_t kHeaderBbdList = 0x4C;
 
 // Library messages: standard error, no prefix, always on.
 void cfb_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -89,7 +89,7 @@ const CfbWrappers& take_wrapper_functions(const CfbWrappers* w);
 // Directory entries in memory
 
 struct PPS {
-    uint32_t signature = PPS_SIG;
+    uint32_t signature = kPpsSignature;
     std::string name;                           // empty: the entry has no name
     std::vector<std::unique_ptr<PPS>> children;  // descending case-insensitive name order
     PPS* parent = nullptr;
@@ -99,7 +99,7 @@ struct PPS {
     unsigned index = 0;  // used while the directory is written
 };
 
-inline bool IS_PPS(const PPS* p) { return p && p->signature == PPS_SIG; }
+inline bool IS_PPS(const PPS* p) { return p && p->signature == kPpsSignature; }
 
 // ---------------------------------------------------------------------------
 // The container
@@ -210,7 +210,7 @@ PPS* find_in_pps(PPS* storage, const char* name);
 int path_to_pps(PPS** out, Cfb* fs, const char* path, const char* name, bool create);
 void destroy_pps(std::vector<std::unique_ptr<PPS>>& list);
 // Inserts into a storage's children at the place the sorted order gives it.
-PPS* pps_insert_sorted(PPS* parent, std::unique_ptr<PPS> child);
+PPS* ppsInsertSorted(PPS* parent, std::unique_ptr<PPS> child);
 
 // ---------------------------------------------------------------------------
 // Streams
@@ -299,11 +299,11 @@ struct pps_entry {
     std::vector<uint8_t> data;  // the extracted stream
     uint8_t type = 0;
     uint32_t size = 0;
-    uint32_t next = PPS_NONE;
-    uint32_t child = PPS_NONE;
+    uint32_t next = kPpsNone;
+    uint32_t child = kPpsNone;
     uint16_t level = 0xFFFF;
     std::array<uint32_t, 4> times{};
-    uint32_t previous = PPS_NONE;
+    uint32_t previous = kPpsNone;
     uint32_t own_index = 0;
     uint32_t start = END_OF_CHAIN;
 };

@@ -142,7 +142,7 @@ int cfb_stream_open(CfbStream** out, Cfb* fs, const char* path, const char* name
     s->pps = p;
     s->mode = mode;
     s->position = 0;
-    const bool big = p->size > SMALL_STREAM_MAX;
+    const bool big = p->size > kSmallStreamMax;
     cfb_stream_set_methods(s.get(), big);
     const uint32_t B = big ? BB_BLOCK_SIZE : SB_BLOCK_SIZE;
 

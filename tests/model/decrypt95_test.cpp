@@ -39,7 +39,7 @@ TEST(Decrypt95Document, RightPasswordReplacesEveryRole) {
     auto pw = units("ozrune");
     std::copy(pw.u, pw.u + 17, ps.password);
 
-    ASSERT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_DONE);
+    ASSERT_EQ(ozDecrypt95(&ps), kDecryptDone);
     EXPECT_EQ(ozStream_registered(ps.storage), 1u);  // the stored stream is closed, once
     EXPECT_EQ(ps.tableStream, ps.mainStream);
     EXPECT_EQ(ps.dataStream, ps.mainStream);
@@ -66,7 +66,7 @@ TEST(Decrypt95Document, WrongOrEmptyPasswordChangesNothing) {
         ozGetFIB(&ps.fib, s);
         auto pw = units(given);
         std::copy(pw.u, pw.u + 17, ps.password);
-        EXPECT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_BAD_PASSWORD);
+        EXPECT_EQ(ozDecrypt95(&ps), kDecryptBadPassword);
         EXPECT_EQ(ps.mainStream, s);
         EXPECT_EQ(ozStream_registered(ps.storage), 1u);
         EXPECT_EQ(oz::readAll(s), stored);

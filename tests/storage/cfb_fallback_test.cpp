@@ -79,7 +79,7 @@ TEST(CfbFallback, RefusedContainerOpensThroughTheFallback) {
         // Objects at level 2 are found but not extracted.
         pps_entry* obj = ozFindObject(storage, 7);
         ASSERT_NE(obj, nullptr);
-        EXPECT_EQ(obj->type, PPS_STORAGE);
+        EXPECT_EQ(obj->type, kPpsStorage);
         pps_entry* contents = myfind(storage, "Contents", 0);
         ASSERT_NE(contents, nullptr);
         EXPECT_FALSE(contents->extracted);
