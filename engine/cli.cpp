@@ -97,7 +97,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     ed.charset = opts.charset;
     ed.charsetGiven = opts.charsetGiven;
     ed.configName = opts.config;
-    if (ozIsLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
+    if (isLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
 
     ozSetElementHandler(&ps, myelehandler);
     ozSetDocumentHandler(&ps, mydochandler);

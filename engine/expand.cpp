@@ -12,7 +12,7 @@ namespace {
 // would otherwise recurse without end.
 constexpr int kMaxExpandDepth = 32;
 
-int replay(ExpandData* ed, const CompiledSlot& cs) {
+int replay(ExpandData* ed, const oz::CompiledSlot& cs) {
     for (const auto& op : cs.ops) {
         if (op.token == 0) {
             ed->output += op.text;
@@ -42,7 +42,7 @@ void ozInitExpandData(ExpandData* ed) {
 int ozExpand(ExpandData* ed, const char* text, int length) {
     ozInitExpandData(ed);
     if (!text || length <= 0) length = 0;
-    auto cs = ozCompileSlot(text ? text : "", static_cast<size_t>(length));
+    auto cs = oz::compileSlot(text ? text : "", static_cast<size_t>(length));
     return replay(ed, *cs);
 }
 
@@ -69,7 +69,7 @@ void EXPAND(ExpandData* ed, int t, int k) {
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-std::string ozExpandValue(ExpandData* ed, int t, int k) {
+std::string oz::expandValue(ExpandData* ed, int t, int k) {
     std::string saved = std::move(ed->output);
     ed->output.clear();
     ++ed->valueDepth;
@@ -81,18 +81,18 @@ std::string ozExpandValue(ExpandData* ed, int t, int k) {
     return value;
 }
 
-void ozAppendValue(ExpandData* ed, const char* value) {
+void oz::appendValue(ExpandData* ed, const char* value) {
     if (!value) return;
     ed->output += value;
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozAppendDecimal(ExpandData* ed, long long value) {
+void oz::appendDecimal(ExpandData* ed, long long value) {
     oz::appendDecimal(ed->output, value);
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozAppendFixed(ExpandData* ed, double value, int precision) {
+void oz::appendFixed(ExpandData* ed, double value, int precision) {
     oz::appendFixed(ed->output, value, precision);
     ed->outputLength = static_cast<int>(ed->output.size());
 }
@@ -113,5 +113,5 @@ void ozPrintTitle(ExpandData* ed, const STTBF* t) {
     }
     // The title goes through the ordinary character path, so that it gets
     // the same entities and output character set as the document's text.
-    for (char16_t u : title->units) ozOutputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
+    for (char16_t u : title->units) oz::outputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
 }

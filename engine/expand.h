@@ -20,6 +20,7 @@
 // expands to nothing when `record` holds another kind or none.
 using ExpandRecord = std::variant<std::monostate, SEP*, PAP*, CHP*, ATRD*, FSPA*, FDOA*>;
 
+namespace oz {
 // State that placeholders keep from one template use to the next (open
 // character properties, list nesting, table position). One set per run.
 struct ExpandStatics {
@@ -34,6 +35,7 @@ struct ExpandStatics {
     ListMarkup lists;
     uint8_t table = 0, fintable = 0, lastcell = 0, txt = 0, fttp = 1;
 };
+}  // namespace oz
 
 struct ExpandData {
     // The parse state's associated strings (the title is string 2),
@@ -59,7 +61,7 @@ struct ExpandData {
     std::string fileName;         // the document's name as given
     ozParseState* parseState = nullptr;
 
-    ExpandStatics statics;
+    oz::ExpandStatics statics;
 
     // The fields open at the current character.
     oz::FieldInterpreter fields;
@@ -102,22 +104,26 @@ int ozExpandSlot(ExpandData* ed, const SlotText& slot);
 // Nested expansion of slot k of template t, appended to the output in
 // progress. Missing templates and slots append nothing.
 void EXPAND(ExpandData* ed, int t, int k);
+namespace oz {
 // Slot k of template t expanded on its own, for a placeholder that reads it
 // as a value (a number); the output in progress is left alone.
-std::string ozExpandValue(ExpandData* ed, int t, int k);
+std::string expandValue(ExpandData* ed, int t, int k);
 // What one placeholder does; `token` is its token number.
 using PlaceholderHandler = void (*)(ExpandData* ed, int token);
+}  // namespace oz
 // The action of one placeholder: its handler, looked up by token number in a
 // table made when the program is built. Tokens without one do nothing.
 void exstartElement(ExpandData* ed, int token);
+namespace oz {
 // The list placeholders: true when `token` is one of them.
-bool ozListPlaceholder(ExpandData* ed, int token);
+bool listPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
-void ozAppendValue(ExpandData* ed, const char* value);
+void appendValue(ExpandData* ed, const char* value);
 // Appends a number as "%d" writes it.
-void ozAppendDecimal(ExpandData* ed, long long value);
+void appendDecimal(ExpandData* ed, long long value);
 // Appends a number as "%.*f" writes it with `precision` digits.
-void ozAppendFixed(ExpandData* ed, double value, int precision);
+void appendFixed(ExpandData* ed, double value, int precision);
+}  // namespace oz
 // Writes the output built so far to the run's output and empties it.
 void ozFlushOutput(ExpandData* ed);
 // Writes the document title (string 2 of the table) through the character

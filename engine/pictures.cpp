@@ -20,7 +20,7 @@ void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const
     std::string name;
     bool unreadable = false;
     if (found) {
-        ed->pictures.latexNames = ozIsLaTeXConfig(config);
+        ed->pictures.latexNames = oz::isLaTeXConfig(config);
         name = ozHtmlGraphic(ps, blip, ed->pictures, &unreadable);
     }
     if (name.empty()) {

@@ -43,10 +43,14 @@ struct CLX {
 };
 
 void ozInitPRM(PRM* prm);
-void ozGetPRM_internal(PRM& prm, oz::ByteCursor& cur);
+namespace oz {
+void readPRMBody(PRM& prm, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetPRM(PRM* prm, ozStream* s);
 void ozInitPCD(PCD* pcd);
-void ozGetPCD_internal(PCD& pcd, oz::ByteCursor& cur);
+namespace oz {
+void readPCDBody(PCD& pcd, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetPCD(PCD* pcd, ozStream* s);
 int ozGetPCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
                   ozStream* s);
@@ -54,8 +58,10 @@ int ozReleasePCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps);
 
 void ozInitCLX(CLX* clx);
 void ozGetCLX(int version, CLX* clx, uint32_t fc, uint32_t lcb, uint8_t fExtChar, ozStream* s);
+namespace oz {
 // The same from the table's bytes already in memory.
-void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar);
+void getCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar);
+}  // namespace oz
 void ozReleaseCLX(CLX* clx);
 void ozBuildCLXForSimple6(CLX* clx, const FIB* fib);
 // Cuts every piece at the end of the document stream, so that no lookup or

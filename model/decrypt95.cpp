@@ -25,13 +25,13 @@ int ozDecrypt95(ozParseState* ps) {
     // Before Word 97 every role is the one main stream.
     oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, ps->tableStream, ps->dataStream, ps->mainStream});
     ozStream* s = nullptr;
-    ozStream_memory_create(ps->storage, &s, std::move(plain));
+    oz::streamMemoryCreate(ps->storage, &s, std::move(plain));
     ps->mainStream = ps->tableStream = ps->table0Stream = ps->table1Stream = ps->dataStream = s;
     ozStream_rewind(s);
 
     ps->fib.fEncrypted = 0;
     ozGetFIB(&ps->fib, ps->mainStream);
     ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
     return kDecryptDone;
 }

@@ -101,13 +101,13 @@ int ozDecrypt97(ozParseState* ps) {
     oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, oldTable, oldMain, oldData});
     ozStream* newTable = nullptr;
     ozStream* newMain = nullptr;
-    ozStream_memory_create(ps->storage, &newTable, std::move(table));
-    ozStream_memory_create(ps->storage, &newMain, std::move(main));
+    oz::streamMemoryCreate(ps->storage, &newTable, std::move(table));
+    oz::streamMemoryCreate(ps->storage, &newMain, std::move(main));
     ps->tableStream = ps->table0Stream = ps->table1Stream = newTable;
     ps->mainStream = newMain;
     if (ownData) {
         ozStream* newData = nullptr;
-        ozStream_memory_create(ps->storage, &newData, std::move(data));
+        oz::streamMemoryCreate(ps->storage, &newData, std::move(data));
         ps->dataStream = newData;
         ozStream_rewind(newData);
     } else {
@@ -120,6 +120,6 @@ int ozDecrypt97(ozParseState* ps) {
     ps->fib.fEncrypted = 0;
     ozGetFIB(&ps->fib, ps->mainStream);
     ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
     return kDecryptDone;
 }

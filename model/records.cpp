@@ -50,7 +50,7 @@ void ozGetBRC_internal6(BRC& b, oz::ByteCursor& cur) {
 }
 
 void ozGetBRC(int ver, BRC& b, ozStream* s) {
-    fromStream(s, ozBRCSize(ver), [&](oz::ByteCursor& c) { ozGetBRCFromBucket(ver, b, c); });
+    fromStream(s, oz::brcSize(ver), [&](oz::ByteCursor& c) { ozGetBRCFromBucket(ver, b, c); });
 }
 
 size_t ozGetBRCFromBucket(int ver, BRC& b, oz::ByteCursor& cur) {
@@ -144,6 +144,7 @@ void ozGetTLPFromBucket(TLP& t, oz::ByteCursor& cur) { ozGetTLP_internal(t, cur)
 void ozInitTC(TC& tc) { tc = TC{}; }
 void ozCopyTC(TC& dest, const TC& src) { dest = src; }
 
+namespace oz {
 static void setTCFlags(TC& tc, uint16_t w) {
     tc.fFirstMerged = w & 1;
     tc.fMerged = (w >> 1) & 1;
@@ -155,10 +156,11 @@ static void setTCFlags(TC& tc, uint16_t w) {
     tc.vertAlign = (w >> 7) & 3;
     tc.fUnused = (w >> 9) & 0x7F;
 }
+}  // namespace oz
 
 size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
     if (ver == 7) {
-        setTCFlags(tc, cur.u16());
+        oz::setTCFlags(tc, cur.u16());
         tc.wUnused = cur.u16();
         ozGetBRC_internal(tc.brcTop, cur);
         ozGetBRC_internal(tc.brcLeft, cur);
@@ -167,7 +169,7 @@ size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
         return 20;
     }
     tc = TC{};
-    setTCFlags(tc, cur.u16());
+    oz::setTCFlags(tc, cur.u16());
     BRC* borders[4] = {&tc.brcTop, &tc.brcLeft, &tc.brcBottom, &tc.brcRight};
     for (BRC* b : borders) {
         BRC10 old;
@@ -179,8 +181,8 @@ size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
 
 size_t ozGetTCFromBucket(int ver, TC& tc, oz::ByteCursor& cur) { return ozGetTC_internal(ver, tc, cur); }
 
-void ozGetTC(int ver, TC& tc, ozStream* s) {
-    fromStream(s, ozTCSize(ver), [&](oz::ByteCursor& c) { ozGetTC_internal(ver, tc, c); });
+void oz::getTC(int ver, TC& tc, ozStream* s) {
+    fromStream(s, oz::tcSize(ver), [&](oz::ByteCursor& c) { ozGetTC_internal(ver, tc, c); });
 }
 
 // ---- TAP -----------------------------------------------------------------
@@ -227,6 +229,7 @@ void ozInitPHE(PHE& p, int) { p = PHE{}; }
 // Both views cover all twelve bytes, so the copy is whole in either view.
 void ozCopyPHE(PHE& dest, const PHE& src, int) { dest = src; }
 
+namespace oz {
 static void setPHEFirstWord(PHE& p, uint32_t w) {
     p.fSpare = w & 1;
     p.fUnk = (w >> 1) & 1;
@@ -235,15 +238,16 @@ static void setPHEFirstWord(PHE& p, uint32_t w) {
     p.clMac = (w >> 8) & 0xFF;
     p.reserved2 = static_cast<uint16_t>(w >> 16);
 }
+}  // namespace oz
 
 void ozGetPHE(PHE& p, int view, oz::ByteCursor& cur) {
     if (view) {
-        setPHEFirstWord(p, cur.u32());
+        oz::setPHEFirstWord(p, cur.u32());
     } else {
         uint32_t flags = cur.u8();
         uint32_t clMac = cur.u8();
         uint32_t spare = cur.u16();
-        setPHEFirstWord(p, flags | clMac << 8 | spare << 16);
+        oz::setPHEFirstWord(p, flags | clMac << 8 | spare << 16);
     }
     p.dxaCol = static_cast<int32_t>(cur.u32());
     p.dymLine = static_cast<int32_t>(cur.u32());
@@ -252,7 +256,7 @@ void ozGetPHE(PHE& p, int view, oz::ByteCursor& cur) {
 void ozGetPHE6(PHE& p, oz::ByteCursor& cur) {
     uint32_t flags = cur.u8();
     uint32_t clMac = cur.u8();
-    setPHEFirstWord(p, flags | clMac << 8);
+    oz::setPHEFirstWord(p, flags | clMac << 8);
     p.dxaCol = cur.s16();
     p.dymLine = cur.u16();
 }
@@ -292,14 +296,14 @@ size_t ozGetANLD_FromBucket(int ver, ANLD& a, oz::ByteCursor& cur) {
     a.fRestartHdn = cur.u8();
     a.fSpareX = cur.u8();
     for (auto& c : a.rgxch) c = ver == 7 ? cur.u16() : cur.u8();
-    return ozANLDSize(ver);
+    return oz::anldSize(ver);
 }
 
 void ozGetANLD(int ver, ANLD& a, ozStream* s) {
-    fromStream(s, ozANLDSize(ver), [&](oz::ByteCursor& c) { ozGetANLD_FromBucket(ver, a, c); });
+    fromStream(s, oz::anldSize(ver), [&](oz::ByteCursor& c) { ozGetANLD_FromBucket(ver, a, c); });
 }
 
-std::array<uint8_t, 84> ozImageANLD(const ANLD& a) {
+std::array<uint8_t, 84> oz::imageANLD(const ANLD& a) {
     std::array<uint8_t, 84> img{};
     auto put16 = [&](size_t off, uint16_t v) {
         img[off] = v & 0xFF;
@@ -327,7 +331,7 @@ std::array<uint8_t, 84> ozImageANLD(const ANLD& a) {
 }
 
 uint32_t ozCheckSumANLD(const ANLD& a) {
-    auto img = ozImageANLD(a);
+    auto img = oz::imageANLD(a);
     return CalcCRC32(img.data(), img.size(), 0, 0);
 }
 

@@ -262,7 +262,7 @@ void ozApplysprmPFrameTextFlow(PAP* pap, oz::ByteCursor& op) {
 
 void ozApplysprmPAnld(int ver, PAP* pap, oz::ByteCursor& op) {
     op.u8();
-    if (holds(op, ozANLDSize(ver), "sprmPAnld")) ozGetANLD_FromBucket(ver, pap->anld, op);
+    if (holds(op, oz::anldSize(ver), "sprmPAnld")) ozGetANLD_FromBucket(ver, pap->anld, op);
 }
 
 void ozApplysprmPPropRMark(PAP* pap, oz::ByteCursor& op) { readPropRMark(*pap, op, "sprmPPropRMark"); }

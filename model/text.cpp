@@ -23,7 +23,7 @@ int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp) 
     return 0;
 }
 
-int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
+int oz::outputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
     CharHandler h = ps->handlers.charHandler;
     if (!h) {
         ozError(("No CharHandler registered, programmer error\n"));

@@ -193,7 +193,7 @@ BLP get_next_block(Cfb* fs, BLP b, bool* err) {
     return r;
 }
 
-ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last) {
+oz::ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last) {
     std::vector<BLP>& table = big ? fs->bb : fs->sb;
     std::vector<uint32_t>& mark = big ? fs->bb_mark : fs->sb_mark;
     uint32_t& epoch = big ? fs->bb_epoch : fs->sb_epoch;
@@ -204,18 +204,18 @@ ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vecto
     }
     BLP cur = start;
     size_t taken = 0;
-    ChainEnd why = ChainEnd::Limit;
+    oz::ChainEnd why = oz::ChainEnd::Limit;
     while (taken < limit) {
         if (cur == END_OF_CHAIN) {
-            why = ChainEnd::EndOfChain;
+            why = oz::ChainEnd::EndOfChain;
             break;
         }
         if (cur >= table.size()) {
-            why = ChainEnd::Invalid;
+            why = oz::ChainEnd::Invalid;
             break;
         }
         if (mark[cur] == epoch) {
-            why = ChainEnd::Revisit;
+            why = oz::ChainEnd::Revisit;
             break;
         }
         mark[cur] = epoch;
@@ -223,7 +223,7 @@ ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vecto
         ++taken;
         cur = table[cur];
     }
-    if (why == ChainEnd::Limit && cur == END_OF_CHAIN) why = ChainEnd::EndOfChain;
+    if (why == oz::ChainEnd::Limit && cur == END_OF_CHAIN) why = oz::ChainEnd::EndOfChain;
     if (last) *last = cur;
     return why;
 }
@@ -333,7 +333,7 @@ bool read_sb(Cfb* fs) {
     fs->sb.clear();
     if (fs->pps.empty()) return false;
     PPS* root = fs->pps.front().get();
-    if (cfb_follow_chain(fs, true, root->start, SIZE_MAX, fs->sbf) != ChainEnd::EndOfChain) {
+    if (cfb_follow_chain(fs, true, root->start, SIZE_MAX, fs->sbf) != oz::ChainEnd::EndOfChain) {
         cfb_message("Corrupt small block file: serious error, invalid block in chain\n");
         fs->sbf.clear();
         return false;
@@ -346,7 +346,7 @@ bool read_sb(Cfb* fs) {
         return true;
     }
     std::vector<BLP> depot;
-    if (cfb_follow_chain(fs, true, sbdStart, SIZE_MAX, depot) != ChainEnd::EndOfChain) {
+    if (cfb_follow_chain(fs, true, sbdStart, SIZE_MAX, depot) != oz::ChainEnd::EndOfChain) {
         cfb_message("Corrupt file descriptor: serious error, invalid block in chain\n");
         return false;
     }

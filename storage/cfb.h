@@ -189,13 +189,15 @@ bool read_bb(Cfb* fs);
 bool read_sb(Cfb* fs);
 bool read_pps(Cfb* fs);
 
+namespace oz {
 // How a chain walk ended.
 enum class ChainEnd { EndOfChain, Invalid, Revisit, Limit };
+}  // namespace oz
 // Follows a chain of big (`big`) or small blocks from `start`, appending each
 // block to `out`, for at most `limit` blocks. Stops at END_OF_CHAIN, at a link
 // that is not a block of the table, or at a block already passed. `last`
 // receives the number that stopped the walk.
-ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last = nullptr);
+oz::ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last = nullptr);
 
 // ---------------------------------------------------------------------------
 // Directory
@@ -262,11 +264,13 @@ bool cfb_cleanup(Cfb* fs);
 int pps_create(Cfb* fs, PPS** out, PPS* parent, const char* name, int type);
 int cfb_unlink(Cfb* fs, const char* path);
 int cfb_directory(std::vector<std::string>* names, Cfb* fs, const char* path);
+namespace oz {
 struct CfbStat {
     int type = 0;
     uint32_t size = 0;
 };
-int cfb_stat(CfbStat* stat, Cfb* fs, const char* path, const char* name);
+}  // namespace oz
+int cfb_stat(oz::CfbStat* stat, Cfb* fs, const char* path, const char* name);
 int cfb_stream_duplicate(CfbStream** out, CfbStream* s);
 
 bool write_sb(Cfb* fs);

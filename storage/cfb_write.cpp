@@ -162,7 +162,7 @@ int cfb_directory(std::vector<std::string>* names, Cfb* fs, const char* path) {
     return 0;
 }
 
-int cfb_stat(CfbStat* stat, Cfb* fs, const char* path, const char* name) {
+int cfb_stat(oz::CfbStat* stat, Cfb* fs, const char* path, const char* name) {
     cfb_return_val_if_fail(stat != NULL, 8);
     cfb_return_val_if_fail(fs != NULL, 8);
     cfb_return_val_if_fail(path != NULL, 8);

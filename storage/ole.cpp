@@ -57,7 +57,7 @@ int ozOLEDecode(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, oz
         for (int k = 0; k < 5; ++k) {
             if (e.name != names[k]) continue;
             ozStream* z = nullptr;
-            if (outs[k] && e.extracted && ozStream_memory_create(storage, &z, e.data) == 0) *outs[k] = z;
+            if (outs[k] && e.extracted && oz::streamMemoryCreate(storage, &z, e.data) == 0) *outs[k] = z;
         }
     }
     return 0;

@@ -44,7 +44,7 @@ protected:
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed.configuration = &sd;
     }
     static std::string slurp(FILE* f) {

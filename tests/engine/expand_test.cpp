@@ -67,7 +67,7 @@ StateData loadConfig(const char* xml, int result = 0) {
     StateData sd;
     ozInitStateData(&sd);
     CaptureReports reports;
-    EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), result);
+    EXPECT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), result);
     return sd;
 }
 
@@ -226,7 +226,7 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
     const SlotText* good = sd.slot(TT_PARAGRAPH, 0);
     const SlotText* bad = sd.slot(TT_PARAGRAPH, 1);
     ASSERT_TRUE(good && bad);
-    const CompiledSlot* parsed = good->parsed.get();
+    const oz::CompiledSlot* parsed = good->parsed.get();
     ASSERT_NE(parsed, nullptr);  // parsed when loading ended
     for (int use = 0; use < 3; ++use) {
         SCOPED_TRACE(use);
@@ -272,7 +272,7 @@ TEST_F(Title, InsideANestedSlotKeepsItsPlaceToo) {
     CaptureOutput out(ed);
     ed.output = "A";
     EXPAND(&ed, TT_SECTION, 0);
-    ozAppendValue(&ed, "Z");
+    oz::appendValue(&ed, "Z");
     ozFlushOutput(&ed);
     EXPECT_EQ(out.text(), "AB{H0}{i0}CZ");
 }
@@ -284,7 +284,7 @@ TEST_F(Title, ValueExpansionStaysApart) {
     ed.configuration = &sd;
     CaptureOutput out(ed);
     ed.output = "kept";
-    EXPECT_EQ(ozExpandValue(&ed, TT_TABLEOVERRIDES, 0), "12");
+    EXPECT_EQ(oz::expandValue(&ed, TT_TABLEOVERRIDES, 0), "12");
     EXPECT_EQ(ed.output, "kept");
     EXPECT_EQ(ed.outputLength, 4);
     EXPECT_EQ(out.text(), "");

@@ -75,7 +75,7 @@ protected:
         Bytes main(100, 0x20);
         Bytes pic = word6Picture();
         main.insert(main.end(), pic.begin(), pic.end());
-        ozStream_memory_create(ps.storage, &ps.mainStream, main);
+        oz::streamMemoryCreate(ps.storage, &ps.mainStream, main);
         ps.dataStream = ps.tableStream = ps.mainStream;
     }
     oztest::TempDir folder;

@@ -53,7 +53,7 @@ protected:
     void load(const char* xml) {
         sd = StateData{};
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed = ExpandData{};
         ed.configuration = &sd;
         ed.charset = "UTF-8";

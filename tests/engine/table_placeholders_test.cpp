@@ -42,7 +42,7 @@ protected:
     void TearDown() override { fclose(out); }
     void load(const char* xml) {
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed.configuration = &sd;
     }
     std::string output() {

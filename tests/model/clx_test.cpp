@@ -41,7 +41,7 @@ std::vector<uint8_t> pieces(const std::vector<Piece>& ps, std::vector<uint8_t> p
 CLX readCLX(int version, const std::vector<uint8_t>& bytes, uint8_t fExtChar = 1) {
     CLX clx;
     oz::ByteCursor cur(bytes);
-    ozGetCLXFromBucket(version, &clx, cur, fExtChar);
+    oz::getCLXFromBucket(version, &clx, cur, fExtChar);
     return clx;
 }
 

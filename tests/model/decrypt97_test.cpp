@@ -71,7 +71,7 @@ Built build(const std::u16string& password, size_t tableSize = 700, size_t dataS
 struct Decrypt97Document : testing::Test {
     ozStream* mem(ozParseState& ps, const std::vector<uint8_t>& bytes) {
         ozStream* s = nullptr;
-        ozStream_memory_create(ps.storage, &s, bytes);
+        oz::streamMemoryCreate(ps.storage, &s, bytes);
         return s;
     }
     void open(ozParseState& ps, const Built& b, const std::string& password, bool withData = true) {
@@ -92,7 +92,7 @@ TEST_F(Decrypt97Document, RightPasswordDecryptsMainTableAndData) {
     ASSERT_EQ(ozQuerySupported(&ps.fib, nullptr), FORMAT_ENCRYPTED | FORMAT_WORD8);
 
     ASSERT_EQ(ozDecrypt97(&ps), kDecryptDone);
-    EXPECT_EQ(ozStream_registered(ps.storage), 3u);  // the three stored streams closed, three new ones
+    EXPECT_EQ(oz::streamRegistered(ps.storage), 3u);  // the three stored streams closed, three new ones
     EXPECT_EQ(ps.table0Stream, ps.tableStream);
     EXPECT_EQ(ps.table1Stream, ps.tableStream);
     for (ozStream* s : {ps.mainStream, ps.tableStream, ps.dataStream}) EXPECT_EQ(s->kind, MEMORY_STREAM);
@@ -132,7 +132,7 @@ TEST_F(Decrypt97Document, WrongPasswordChangesNothing) {
         EXPECT_EQ(ozDecrypt97(&ps), kDecryptBadPassword);
         EXPECT_EQ(ps.mainStream, main);
         EXPECT_EQ(ps.tableStream, table);
-        EXPECT_EQ(ozStream_registered(ps.storage), 3u);
+        EXPECT_EQ(oz::streamRegistered(ps.storage), 3u);
         EXPECT_EQ(oz::readAll(main), b.mainEnc);
         EXPECT_EQ(ps.fib.fEncrypted, 1);
     }

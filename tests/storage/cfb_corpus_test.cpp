@@ -147,7 +147,7 @@ TEST(CfbCorpus, DocumentStreamsThroughOzOLEDecode) {
             EXPECT_EQ(crcOf(s), row->crc);
         }
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
         EXPECT_EQ(storage.container(), nullptr);
         ozOLEFree(storage);  // a second release finds nothing
     }
@@ -217,7 +217,7 @@ TEST(CfbCorpus, SweepEveryDocument) {
         for (ozStream* s : {mainS, t0, t1, data, summary})
             if (s) oz::readAll(s);
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
     }
 }
 

@@ -108,7 +108,7 @@ TEST(CfbReader, NamesAndPaths) {
             EXPECT_EQ(r.bytes, c.want);
         }
     }
-    CfbStat st;
+    oz::CfbStat st;
     ASSERT_EQ(cfb_stat(&st, o.fs, "/Sub", "Inner"), 0);
     EXPECT_EQ(st.type, kPpsStream);
     EXPECT_EQ(st.size, 2u);

@@ -282,7 +282,7 @@ TEST(CfbWriter, DirectoryListingStatAndDumps) {
     EXPECT_EQ(names, std::vector<std::string>{"Dir"});
     EXPECT_EQ(cfb_directory(&names, fs, "/Dir"), 0);
     EXPECT_EQ(names, std::vector<std::string>{"A"});
-    CfbStat st;
+    oz::CfbStat st;
     EXPECT_EQ(cfb_stat(&st, fs, "/Dir", "A"), 0);
     EXPECT_EQ(st.type, kPpsStream);
     EXPECT_EQ(st.size, 5u);
