@@ -144,7 +144,6 @@ void ozGetTLPFromBucket(TLP& t, oz::ByteCursor& cur) { ozGetTLP_internal(t, cur)
 void ozInitTC(TC& tc) { tc = TC{}; }
 void ozCopyTC(TC& dest, const TC& src) { dest = src; }
 
-namespace oz {
 static void setTCFlags(TC& tc, uint16_t w) {
     tc.fFirstMerged = w & 1;
     tc.fMerged = (w >> 1) & 1;
@@ -156,11 +155,10 @@ static void setTCFlags(TC& tc, uint16_t w) {
     tc.vertAlign = (w >> 7) & 3;
     tc.fUnused = (w >> 9) & 0x7F;
 }
-}  // namespace oz
 
 size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
     if (ver == 7) {
-        oz::setTCFlags(tc, cur.u16());
+        setTCFlags(tc, cur.u16());
         tc.wUnused = cur.u16();
         ozGetBRC_internal(tc.brcTop, cur);
         ozGetBRC_internal(tc.brcLeft, cur);
@@ -169,7 +167,7 @@ size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
         return 20;
     }
     tc = TC{};
-    oz::setTCFlags(tc, cur.u16());
+    setTCFlags(tc, cur.u16());
     BRC* borders[4] = {&tc.brcTop, &tc.brcLeft, &tc.brcBottom, &tc.brcRight};
     for (BRC* b : borders) {
         BRC10 old;
@@ -229,7 +227,6 @@ void ozInitPHE(PHE& p, int) { p = PHE{}; }
 // Both views cover all twelve bytes, so the copy is whole in either view.
 void ozCopyPHE(PHE& dest, const PHE& src, int) { dest = src; }
 
-namespace oz {
 static void setPHEFirstWord(PHE& p, uint32_t w) {
     p.fSpare = w & 1;
     p.fUnk = (w >> 1) & 1;
@@ -238,16 +235,15 @@ static void setPHEFirstWord(PHE& p, uint32_t w) {
     p.clMac = (w >> 8) & 0xFF;
     p.reserved2 = static_cast<uint16_t>(w >> 16);
 }
-}  // namespace oz
 
 void ozGetPHE(PHE& p, int view, oz::ByteCursor& cur) {
     if (view) {
-        oz::setPHEFirstWord(p, cur.u32());
+        setPHEFirstWord(p, cur.u32());
     } else {
         uint32_t flags = cur.u8();
         uint32_t clMac = cur.u8();
         uint32_t spare = cur.u16();
-        oz::setPHEFirstWord(p, flags | clMac << 8 | spare << 16);
+        setPHEFirstWord(p, flags | clMac << 8 | spare << 16);
     }
     p.dxaCol = static_cast<int32_t>(cur.u32());
     p.dymLine = static_cast<int32_t>(cur.u32());
@@ -256,7 +252,7 @@ void ozGetPHE(PHE& p, int view, oz::ByteCursor& cur) {
 void ozGetPHE6(PHE& p, oz::ByteCursor& cur) {
     uint32_t flags = cur.u8();
     uint32_t clMac = cur.u8();
-    oz::setPHEFirstWord(p, flags | clMac << 8);
+    setPHEFirstWord(p, flags | clMac << 8);
     p.dxaCol = cur.s16();
     p.dymLine = cur.u16();
 }
