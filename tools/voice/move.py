@@ -107,6 +107,8 @@ def decl_ranges(root, path, olds):
         if fields.get("kind") in ("member", "local", "parameter", "macro", "enumerator"):
             continue
         start = int(fields["line"])
+        if re.match(r"\s*static\b", lines[start - 1]):
+            continue  # file-local already: needs no namespace
         end = int(fields.get("end", start))
         # a typedef or a prototype without an end runs to its semicolon
         depth = 0
@@ -136,8 +138,8 @@ def wrap(text, ranges):
                 continue
         merged.append((a, b))
     for a, b in reversed(merged):
-        # leading comment lines stay with the declaration
-        while a > 1 and lines[a - 2].strip().startswith("//"):
+        # a template head and leading comment lines stay with the declaration
+        while a > 1 and (lines[a - 2].strip().startswith("//") or lines[a - 2].lstrip().startswith("template")):
             a -= 1
         lines.insert(b, "}  // namespace oz")
         lines.insert(a - 1, "namespace oz {")
