@@ -28,7 +28,7 @@ int replay(ExpandData* ed, const oz::CompiledSlot& cs) {
     return 0;
 }
 
-const SlotText* configuredSlot(const ExpandData* ed, int t, int k) {
+const oz::SlotText* configuredSlot(const ExpandData* ed, int t, int k) {
     return ed->configuration ? ed->configuration->slot(t, k) : nullptr;
 }
 
@@ -46,13 +46,13 @@ int ozExpand(ExpandData* ed, const char* text, int length) {
     return replay(ed, *cs);
 }
 
-int ozExpandSlot(ExpandData* ed, const SlotText& slot) {
+int oz::expandSlot(ExpandData* ed, const oz::SlotText& slot) {
     ozInitExpandData(ed);
     return replay(ed, slot.compiled());
 }
 
 void EXPAND(ExpandData* ed, int t, int k) {
-    const SlotText* slot = configuredSlot(ed, t, k);
+    const oz::SlotText* slot = configuredSlot(ed, t, k);
     if (!slot || ed->depthExceeded) return;
     if (ed->depth >= kMaxExpandDepth) {
         if (!ed->depthWarned)
@@ -97,7 +97,7 @@ void oz::appendFixed(ExpandData* ed, double value, int precision) {
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozFlushOutput(ExpandData* ed) {
+void oz::flushOutput(ExpandData* ed) {
     if (!ed->output.empty()) ed->out.bytes(ed->output.data(), ed->output.size());
     ed->output.clear();
     ed->outputLength = 0;

@@ -16,9 +16,11 @@
 #include "graphics/picturefiles.h"
 #include "model/oz.h"
 
+namespace oz {
 // The record of the current event. A placeholder reads the kind it needs and
 // expands to nothing when `record` holds another kind or none.
 using ExpandRecord = std::variant<std::monostate, SEP*, PAP*, CHP*, ATRD*, FSPA*, FDOA*>;
+}  // namespace oz
 
 namespace oz {
 // State that placeholders keep from one template use to the next (open
@@ -44,7 +46,7 @@ struct ExpandData {
     STTBF* assocStrings = nullptr;
     int cellIndex = 0;  // current cell in its row
     int rowIndex = 0;   // current row in its table
-    ExpandRecord record;
+    oz::ExpandRecord record;
     std::string charset;  // output character set name; empty until given or guessed
     bool charsetGiven = false;  // the charset was chosen by the user, not guessed
     std::string configName;     // the configuration file's name as given (picks the picture markup)
@@ -87,20 +89,24 @@ struct ExpandData {
 // The program's version text, as the "version" placeholder gives it.
 extern const char oz_version[];
 
+namespace oz {
 // The record of `ed` when it is a T, else nullptr.
 template <class T>
-T* ozRecordAs(const ExpandData* ed) {
+T* recordAs(const ExpandData* ed) {
     auto* p = std::get_if<T*>(&ed->record);
     return p ? *p : nullptr;
 }
+}  // namespace oz
 
 void ozInitExpandData(ExpandData* ed);
 // Expands `length` bytes of slot text into ed->output (emptied first).
 // 0 on success, 1 when the text is not well-formed XML (reported; what came
 // before the error stays in the output).
 int ozExpand(ExpandData* ed, const char* text, int length);
+namespace oz {
 // The same for a configured slot, whose parsed form is reused.
-int ozExpandSlot(ExpandData* ed, const SlotText& slot);
+int expandSlot(ExpandData* ed, const SlotText& slot);
+}  // namespace oz
 // Nested expansion of slot k of template t, appended to the output in
 // progress. Missing templates and slots append nothing.
 void EXPAND(ExpandData* ed, int t, int k);
@@ -124,8 +130,10 @@ void appendDecimal(ExpandData* ed, long long value);
 // Appends a number as "%.*f" writes it with `precision` digits.
 void appendFixed(ExpandData* ed, double value, int precision);
 }  // namespace oz
+namespace oz {
 // Writes the output built so far to the run's output and empties it.
-void ozFlushOutput(ExpandData* ed);
+void flushOutput(ExpandData* ed);
+}  // namespace oz
 // Writes the document title (string 2 of the table) through the character
 // output of ed's parse state, or "Untitled" when the table has none.
 void ozPrintTitle(ExpandData* ed, const STTBF* sttbf);

@@ -83,7 +83,7 @@ void closeLevel(ExpandData* ed) {
 // the paragraph's own level is the open one. "olist.begin" places ordered
 // entries only, "ulist.begin" every entry with a number text.
 void placeEntry(ExpandData* ed, bool orderedOnly) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
     if (!pap || !ps) return;
     int version = versionOf(ps);
@@ -148,7 +148,7 @@ void placeEntry(ExpandData* ed, bool orderedOnly) {
 // Closes every open level when the paragraph is not of the open list (no
 // paragraph at all: the section or the document ends).
 void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
     oz::ExpandStatics& s = ed->statics;
     // Word 6 numbering names its list once resolved.
@@ -166,7 +166,7 @@ void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
 
 // The current paragraph is the entry at the open position.
 bool isOpenEntry(ExpandData* ed, size_t* e) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
     const oz::ExpandStatics& s = ed->statics;
     if (!pap || !ps || s.ilfo == 0 || s.ilvl < 0) return false;

@@ -39,11 +39,11 @@ void oz::XmlParser::reportError() const {
 // ---------------------------------------------------------------------------
 // The loaded configuration.
 
-const SlotText* StateData::slot(int token, int k) const {
+const oz::SlotText* StateData::slot(int token, int k) const {
     if (token < 0 || token >= kTokenCount) return nullptr;
     const ElementTemplates& t = templates[token];
     if (k < 0 || k >= t.slotCount || static_cast<size_t>(k) >= t.slots.size()) return nullptr;
-    const SlotText& s = t.slots[k];
+    const oz::SlotText& s = t.slots[k];
     return s.present ? &s : nullptr;
 }
 
@@ -66,13 +66,13 @@ void ozReleaseStateData(StateData* sd) {
 
 void ozListStateData(const StateData* sd) {
     for (int t = 0; t < kTokenCount; ++t)
-        for (const SlotText& s : sd->templates[t].slots)
+        for (const oz::SlotText& s : sd->templates[t].slots)
             if (s.present) ozError(("listing->element %s\n", s.text.c_str()));
 }
 
 namespace {
 
-SlotText* openSlotText(StateData* sd) {
+oz::SlotText* openSlotText(StateData* sd) {
     if (sd->openSlotElement < 0 || sd->openSlot < 0) return nullptr;
     auto& t = sd->templates[sd->openSlotElement];
     if (static_cast<size_t>(sd->openSlot) >= t.slots.size()) return nullptr;
@@ -85,7 +85,7 @@ void closeSlot(StateData* sd) {
     sd->openSlotLength = 0;
 }
 
-void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
+void appendToSlot(StateData* sd, oz::SlotText& s, const char* text, size_t n) {
     s.text.append(text, n);
     s.parsed.reset();
     sd->openSlotLength = static_cast<int>(s.text.size());
@@ -369,9 +369,9 @@ int parseBlocks(StateData* sd, Next next) {
     // slot that is not well-formed is an error of the configuration, refused
     // now rather than at every use.
     if (result != 0) return result;
-    const SlotText* first = nullptr;  // the failing slot met first in the file
+    const oz::SlotText* first = nullptr;  // the failing slot met first in the file
     for (auto& t : sd->templates)
-        for (SlotText& s : t.slots) {
+        for (oz::SlotText& s : t.slots) {
             if (!s.present) continue;
             oz::SlotBuilder& b = s.build;
             if (s.parsed) {

@@ -425,6 +425,7 @@ struct SlotBuilder {
 };
 }  // namespace oz
 
+namespace oz {
 struct SlotText {
     bool present = false;  // false: the configuration did not fill this slot
     std::string text;      // "<begin>" content "</begin>"
@@ -437,10 +438,11 @@ struct SlotText {
         return *parsed;
     }
 };
+}  // namespace oz
 
 struct ElementTemplates {
     int slotCount = 0;  // 0 when the container was not in the configuration
-    std::vector<SlotText> slots;
+    std::vector<oz::SlotText> slots;
 };
 
 struct StateData {
@@ -465,7 +467,7 @@ struct StateData {
     const bool* tokenTreeLive = nullptr;
 
     // The slot text of template `token`, slot `k`, or nullptr when missing.
-    const SlotText* slot(int token, int k) const;
+    const oz::SlotText* slot(int token, int k) const;
 };
 
 void ozInitStateData(StateData* sd);

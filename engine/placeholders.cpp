@@ -55,7 +55,7 @@ void appendMM(ExpandData* ed, double mm) {
 // the order. A value expansion is read, not printed: the text has no place in it.
 void writeDocumentText(ExpandData* ed, const std::u16string& text) {
     if (ed->valueDepth > 0) return;
-    ozFlushOutput(ed);
+    oz::flushOutput(ed);
     for (char16_t u : text) {
         if (u == 0) break;
         ozOutputFromUnicode(ed->out, static_cast<uint16_t>(u), ed->charset.c_str());
@@ -133,7 +133,7 @@ constexpr int kParagraphTokens[] = {
     TT_MMPADLEFT, TT_MMPADRIGHT, TT_PARABGCOLOR, TT_PARAFGCOLOR};
 
 void paragraphPlaceholder(ExpandData* ed, int token) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     if (!pap) return;
     switch (token) {
         case TT_JUST:
@@ -256,7 +256,7 @@ constexpr auto kToggleOf = [] {
 void toggleBegin(ExpandData* ed, int token) {
     const Toggle& t = kToggles[kToggleOf[static_cast<size_t>(token)]];
     uint8_t& open = ed->statics.*t.open;
-    const CHP* chp = ozRecordAs<CHP>(ed);
+    const CHP* chp = oz::recordAs<CHP>(ed);
     if (chp && t.on(*chp) && open == 0) {
         EXPAND(ed, t.container, 0);
         open = 1;
@@ -287,7 +287,7 @@ void groupPlaceholder(const Group& g, ExpandData* ed, int token) {
     int container = g.first + 3 * (value - 1);
     int& open = ed->statics.*g.open;
     if (offset % 3 == 1) {
-        const CHP* chp = ozRecordAs<CHP>(ed);
+        const CHP* chp = oz::recordAs<CHP>(ed);
         if (chp && g.field(*chp) == static_cast<unsigned>(value) && open == 0) {
             EXPAND(ed, container, 0);
             open = value;
@@ -327,7 +327,7 @@ void fontstrEnd(ExpandData* ed, int) {
 
 void characterPlaceholder(ExpandData* ed, int token) {
     oz::ExpandStatics& s = ed->statics;
-    const CHP* chp = ozRecordAs<CHP>(ed);
+    const CHP* chp = oz::recordAs<CHP>(ed);
     if (!chp) return;
     switch (token) {
         case TT_ANIMATION_BEGIN:
@@ -367,7 +367,7 @@ void characterPlaceholder(ExpandData* ed, int token) {
 // ---- Comments and pictures -------------------------------------------------
 
 void commentPlaceholder(ExpandData* ed, int token) {
-    const ATRD* atrd = ozRecordAs<ATRD>(ed);
+    const ATRD* atrd = oz::recordAs<ATRD>(ed);
     if (!atrd) return;
     if (token == TT_IBSTANNO)
         oz::appendDecimal(ed, atrd->ibst);
@@ -376,7 +376,7 @@ void commentPlaceholder(ExpandData* ed, int token) {
 }
 
 void picturePlaceholder(ExpandData* ed, int token) {
-    const FSPA* fspa = ozRecordAs<FSPA>(ed);
+    const FSPA* fspa = oz::recordAs<FSPA>(ed);
     if (!fspa) return;
     unsigned wr = fspa->wr;
     unsigned wrk = fspa->wrk;
@@ -412,7 +412,7 @@ void titlePlaceholder(ExpandData* ed, int) {
     if (ed->valueDepth > 0) return;
     // Everything built so far, at every nesting level, goes out before the
     // title, so the title lands where the template put it.
-    ozFlushOutput(ed);
+    oz::flushOutput(ed);
     ozPrintTitle(ed, ed->assocStrings);
 }
 

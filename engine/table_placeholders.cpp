@@ -159,7 +159,7 @@ bool oz::tablePlaceholder(ExpandData* ed, int token) {
             return true;
         default: break;
     }
-    const PAP* pap = ozRecordAs<PAP>(ed);
+    const PAP* pap = oz::recordAs<PAP>(ed);
     if (!pap) return true;
     const TAP& tap = pap->ptap;
     switch (token) {

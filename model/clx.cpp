@@ -170,7 +170,7 @@ void ozBuildCLXForSimple6(CLX* clx, const FIB* fib) {
     clx->pcds[0].fc = fc;
 }
 
-void ozClipCLX(CLX* clx, uint64_t mainStreamSize) {
+void oz::clipCLX(CLX* clx, uint64_t mainStreamSize) {
     clx->streamLimit = mainStreamSize;
     // Pieces hold distinct bytes of the document stream, so together they
     // cannot hold more text than the stream has bytes. Pieces that overlap

@@ -38,7 +38,7 @@ struct CLX {
     size_t grpprlCount = 0;
     std::vector<uint16_t> grpprlSizes;
     std::vector<std::vector<uint8_t>> grpprls;
-    // End of the document stream: no piece reaches past it (see ozClipCLX).
+    // End of the document stream: no piece reaches past it (see clipCLX).
     uint64_t streamLimit = UINT64_MAX;
 };
 
@@ -64,10 +64,12 @@ void getCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtCh
 }  // namespace oz
 void ozReleaseCLX(CLX* clx);
 void ozBuildCLXForSimple6(CLX* clx, const FIB* fib);
+namespace oz {
 // Cuts every piece at the end of the document stream, so that no lookup or
 // walk reaches past it (one warning per piece cut), and ends the table where
 // the pieces together claim more text than the stream holds.
-void ozClipCLX(CLX* clx, uint64_t mainStreamSize);
+void clipCLX(CLX* clx, uint64_t mainStreamSize);
+}  // namespace oz
 
 uint32_t ozConvertCPToFC(uint32_t cp, const CLX* clx);
 // Chartype of the piece (1 = 8-bit text, 0 = 16-bit), -1 when there is no such piece.

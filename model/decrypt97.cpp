@@ -56,7 +56,7 @@ int ozDecrypt97(ozParseState* ps) {
 
     // The encryption header sits at the start of the table stream.
     uint8_t raw[oz::kRC4HeaderSize] = {};
-    uint64_t tableSize = ozStream_size(ps->tableStream);
+    uint64_t tableSize = oz::streamSize(ps->tableStream);
     if (tableSize < oz::kRC4HeaderSize) {
         ozError(("The encryption header is damaged: the table stream has only %llu bytes\n",
                  static_cast<unsigned long long>(tableSize)));

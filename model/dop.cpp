@@ -269,7 +269,7 @@ void ozGetDOP(int version, DOP* dop, uint32_t fc, uint32_t lcb, ozStream* s) {
     // The form is read whole from fc whatever lcb says; what the stream does
     // not hold reads as zeros.
     std::vector<uint8_t> bytes(n, 0);
-    uint64_t size = ozStream_size(s);
+    uint64_t size = oz::streamSize(s);
     if (fc < size) {
         ozStream_goto(s, fc);
         ozStream_read(bytes.data(), 1, n, s);

@@ -308,7 +308,7 @@ ozStream* ozWhichTableStream(FIB* fib, ozParseState* ps) {
 int oz::checkFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream) {
     int changed = 0;
     if (mainStream) {
-        uint64_t size = ozStream_size(mainStream);
+        uint64_t size = oz::streamSize(mainStream);
         if (fib->fcMac > size) {
             ozWarning("the text ends at %u, past the end of the document stream (%llu bytes); it is cut there\n",
                       fib->fcMac, static_cast<unsigned long long>(size));
@@ -323,7 +323,7 @@ int oz::checkFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream) {
         }
     }
     if (!tableStream) return changed;
-    uint64_t size = ozStream_size(tableStream);
+    uint64_t size = oz::streamSize(tableStream);
     std::string names;
     int dropped = 0;
     for (size_t k = 0; k < ozFIBPairCount; ++k) {

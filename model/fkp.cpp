@@ -19,7 +19,7 @@ std::shared_ptr<const oz::FKPPage> readPage(Kind kind, int version, uint32_t pn,
     auto page = std::make_shared<oz::FKPPage>();
     page->pn = pn;
     uint64_t at = uint64_t(pn) * kPageSize;
-    if (s && at < ozStream_size(s)) {
+    if (s && at < oz::streamSize(s)) {
         ozStream_goto(s, static_cast<uint32_t>(at));
         ozStream_read(page->bytes.data(), 1, kPageSize, s);
     }
@@ -175,10 +175,10 @@ void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, oz
 void ozReleasePAPX_FKP(PAPX_FKP* fkp) { ozInitPAPX_FKP(fkp); }
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
 
-void ozResetFKPCaches(ozParseState* ps) {
+void oz::resetFKPCaches(ozParseState* ps) {
     ps->fkpCaches.papx = oz::PageCache{};
     ps->fkpCaches.chpx = oz::PageCache{};
-    ozResetPageStepping(ps);
+    oz::resetPageStepping(ps);
 }
 
 size_t oz::fkpPagesRead(const ozParseState* ps) { return ps->fkpCaches.pagesRead; }

@@ -132,9 +132,11 @@ void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, oz
 // cache or another caller holds it).
 void ozReleasePAPX_FKP(PAPX_FKP* fkp);
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp);
+namespace oz {
 // Empty both page caches and forget where page searches stopped (the walk
 // does this at its start).
-void ozResetFKPCaches(ozParseState* ps);
+void resetFKPCaches(ozParseState* ps);
+}  // namespace oz
 namespace oz {
 // Number of pages the conversion has read from a stream (both kinds).
 size_t fkpPagesRead(const ozParseState* ps);

@@ -169,7 +169,7 @@ bool allocate(std::vector<T>& v, size_t n) {
 // the stream.
 bool readFromTable(ozStream* s, uint32_t fc, uint32_t lcb, std::vector<uint8_t>& bytes, const char* what) {
     bytes.clear();
-    uint64_t size = s ? ozStream_size(s) : 0;
+    uint64_t size = s ? oz::streamSize(s) : 0;
     // A table outside its stream is refused, with readTable's warning.
     if (!oz::fits(fc, lcb, size)) return oz::readTable(s, fc, lcb, bytes, what) && false;
     return oz::readTable(s, fc, size - fc, bytes, what);

@@ -127,7 +127,9 @@ void ozSetCharHandler(ozParseState* ps, CharHandler h);
 void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h);
 void ozSetElementHandler(ozParseState* ps, ElementHandler h);
 void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h);
-CharHandler ozGetCharHandler(const ozParseState* ps);
+namespace oz {
+CharHandler getCharHandler(const ozParseState* ps);
+}  // namespace oz
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
 namespace oz {

@@ -282,7 +282,7 @@ void ozApplysprmPHugePapx(PAP* pap, oz::ByteCursor& op, ozStream* data, const ST
         ozError(("No data stream!!\n"));
         return;
     }
-    uint64_t size = ozStream_size(data);
+    uint64_t size = oz::streamSize(data);
     if (!oz::fits(offset, 2, size) || ozStream_goto(data, offset) != 0) {
         ozError(("Couldn't seek data stream!!\n"));
         return;

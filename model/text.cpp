@@ -8,7 +8,7 @@ void ozSetCharHandler(ozParseState* ps, CharHandler h) { ps->handlers.charHandle
 void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h) { ps->handlers.specialCharHandler = h; }
 void ozSetElementHandler(ozParseState* ps, ElementHandler h) { ps->handlers.elementHandler = h; }
 void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h) { ps->handlers.documentHandler = h; }
-CharHandler ozGetCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
+CharHandler oz::getCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp) {
     uint16_t lid = oz::runLid(ps, *chp);

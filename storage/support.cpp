@@ -155,7 +155,7 @@ uint32_t ozStream_tell(ozStream* s) {
     return p > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(p);
 }
 
-uint64_t ozStream_size(ozStream* s) { return src(s)->size(); }
+uint64_t oz::streamSize(ozStream* s) { return src(s)->size(); }
 
 // A value from a stream starts as zeros; the read overwrites the bytes it
 // delivers, so bytes past the end count as 0.
@@ -203,7 +203,7 @@ bool readTable(ozStream* s, uint64_t fc, uint64_t lcb, std::vector<uint8_t>& out
         ozWarning("%s: no stream to read the table from\n", what ? what : "table");
         return false;
     }
-    uint64_t size = ozStream_size(s);
+    uint64_t size = streamSize(s);
     if (!fits(fc, lcb, size)) {
         ozWarning("%s at %llu (%llu bytes) lies outside its stream of %llu bytes; ignored\n",
                   what ? what : "table", static_cast<unsigned long long>(fc),
@@ -220,7 +220,7 @@ bool readTable(ozStream* s, uint64_t fc, uint64_t lcb, std::vector<uint8_t>& out
 std::vector<uint8_t> readAll(ozStream* s) {
     std::vector<uint8_t> out;
     if (!s) return out;
-    uint64_t size = ozStream_size(s);
+    uint64_t size = streamSize(s);
     src(s)->seek(0);
     out.resize(static_cast<size_t>(size));
     out.resize(src(s)->read(out.data(), out.size()));

@@ -62,7 +62,9 @@ int ozStream_goto(ozStream* s, uint32_t pos);
 int ozStream_offset(ozStream* s, int32_t offset);
 int ozStream_offset_from_end(ozStream* s, int32_t offset);
 uint32_t ozStream_tell(ozStream* s);
-uint64_t ozStream_size(ozStream* s);
+namespace oz {
+uint64_t streamSize(ozStream* s);
+}  // namespace oz
 
 uint8_t read_8ubit(ozStream* s);
 uint16_t read_16ubit(ozStream* s);

@@ -403,7 +403,7 @@ TEST(ConfigLoader, SlotsCompiledWhileLoadingMatchAParseOfTheirText) {
         oz::parseConfigText(&sd, xml, strlen(xml));
         int slots = 0;
         for (const auto& t : sd.templates)
-            for (const SlotText& s : t.slots) {
+            for (const oz::SlotText& s : t.slots) {
                 if (!s.present) continue;
                 ++slots;
                 ASSERT_NE(s.parsed, nullptr);

@@ -103,7 +103,7 @@ protected:
         ed.statics = oz::ExpandStatics{};
     }
 
-    std::string expand(const char* content, ExpandRecord record) {
+    std::string expand(const char* content, oz::ExpandRecord record) {
         ed.record = record;
         std::string text = std::string("<begin>") + content + "</begin>";
         ozExpand(&ed, text.data(), static_cast<int>(text.size()));

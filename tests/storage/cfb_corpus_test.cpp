@@ -143,7 +143,7 @@ TEST(CfbCorpus, DocumentStreamsThroughOzOLEDecode) {
             }
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->kind, CFB_STREAM);
-            EXPECT_EQ(ozStream_size(s), row->size);
+            EXPECT_EQ(oz::streamSize(s), row->size);
             EXPECT_EQ(crcOf(s), row->crc);
         }
         ozOLEFree(storage);
