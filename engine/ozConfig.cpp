@@ -32,10 +32,6 @@ void reportLoadError(const StateData* sd, const char* message, long line) {
 
 }  // namespace
 
-void oz::XmlParser::reportError() const {
-    reportConfigError(XML_ErrorString(XML_GetErrorCode(p_)), static_cast<long>(XML_GetCurrentLineNumber(p_)));
-}
-
 // ---------------------------------------------------------------------------
 // The loaded configuration.
 

@@ -376,8 +376,6 @@ public:
     XmlParser& operator=(const XmlParser&) = delete;
     XML_Parser get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    // The parser's "%s at line %d\n" report, from the configuration unit.
-    void reportError() const;
 
 private:
     XML_Parser p_;

@@ -104,20 +104,6 @@ void ozGetFONTSIGNATURE(FONTSIGNATURE* f, ozStream* s) {
     readFONTSIGNATURE(*f, c);
 }
 
-size_t oz::getFFNFromBucket(FFN& ffn, oz::ByteCursor& c) {
-    size_t start = c.pos();
-    bool cut = false;
-    parseFFN(ffn, recordOf(c, cut));
-    return c.pos() - start;
-}
-
-size_t oz::getFFN6FromBucket(FFN& ffn, oz::ByteCursor& c) {
-    size_t start = c.pos();
-    bool cut = false;
-    parseFFN6(ffn, recordOf(c, cut));
-    return c.pos() - start;
-}
-
 void ozGetFFN(FFN* ffn, ozStream* s) {
     if (!ffn) return;
     auto bytes = recordFromStream(s);

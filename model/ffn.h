@@ -60,13 +60,6 @@ void ozInitFFN(FFN* f);
 void ozGetPANOSE(PANOSE* p, ozStream* s);
 void ozGetFONTSIGNATURE(FONTSIGNATURE* f, ozStream* s);
 
-namespace oz {
-// One whole record from the cursor: the cursor moves to the record's start +
-// cbFfnM1 + 1 whatever the name length, so an odd record never shifts the
-// next. Returns the bytes taken.
-size_t getFFNFromBucket(FFN& ffn, oz::ByteCursor& c);   // Word 97 form
-size_t getFFN6FromBucket(FFN& ffn, oz::ByteCursor& c);  // Word 6 form
-}  // namespace oz
 // The same from a stream's current position.
 void ozGetFFN(FFN* ffn, ozStream* s);
 void ozGetFFN6(FFN* ffn, ozStream* s);

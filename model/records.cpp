@@ -179,10 +179,6 @@ size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
 
 size_t ozGetTCFromBucket(int ver, TC& tc, oz::ByteCursor& cur) { return ozGetTC_internal(ver, tc, cur); }
 
-void oz::getTC(int ver, TC& tc, ozStream* s) {
-    fromStream(s, oz::tcSize(ver), [&](oz::ByteCursor& c) { ozGetTC_internal(ver, tc, c); });
-}
-
 // ---- TAP -----------------------------------------------------------------
 
 void ozInitTAP(TAP& tap) {

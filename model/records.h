@@ -117,7 +117,6 @@ void ozCopyTC(TC& dest, const TC& src);
 size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur);
 size_t ozGetTCFromBucket(int ver, TC& tc, oz::ByteCursor& cur);
 namespace oz {
-void getTC(int ver, TC& tc, ozStream* s);
 inline size_t tcSize(int ver) { return ver == 7 ? 20 : 10; }
 }  // namespace oz
 
