@@ -17,12 +17,12 @@ void refresh(ozParseState* ps, ExpandData* ed) {
 // Prints slot k of template t: expanded, then written as it stands.
 void printTemplate(ExpandData* ed, int t, int k) {
     if (!ed->configuration) return;
-    const SlotText* slot = ed->configuration->slot(t, k);
+    const oz::SlotText* slot = ed->configuration->slot(t, k);
     if (!slot) return;
-    ozExpandSlot(ed, *slot);
+    oz::expandSlot(ed, *slot);
     // The document's structure never lands inside a link's markup.
     if (!ed->output.empty()) ed->fields.endStretch(ed->out);
-    ozFlushOutput(ed);
+    oz::flushOutput(ed);
 }
 
 // A paragraph begin or end right after a cell mark, or inside a table, is
@@ -56,25 +56,25 @@ int myelehandler(ozParseState* ps, int tag, void* props, int /*dirty*/) {
     switch (tag) {
         case TagSectionBegin:
         case TagSectionEnd:
-            ed->record = props ? ExpandRecord(static_cast<SEP*>(props)) : ExpandRecord();
+            ed->record = props ? oz::ExpandRecord(static_cast<SEP*>(props)) : oz::ExpandRecord();
             break;
         case TagParaBegin:
         case TagParaEnd:
-            ed->record = props ? ExpandRecord(static_cast<PAP*>(props)) : ExpandRecord();
+            ed->record = props ? oz::ExpandRecord(static_cast<PAP*>(props)) : oz::ExpandRecord();
             break;
         case TagCharPropBegin:
         case TagCharPropEnd:
-            ed->record = props ? ExpandRecord(static_cast<CHP*>(props)) : ExpandRecord();
+            ed->record = props ? oz::ExpandRecord(static_cast<CHP*>(props)) : oz::ExpandRecord();
             break;
         case TagCommentBegin:
         case TagCommentEnd:
-            ed->record = props ? ExpandRecord(static_cast<ATRD*>(props)) : ExpandRecord();
+            ed->record = props ? oz::ExpandRecord(static_cast<ATRD*>(props)) : oz::ExpandRecord();
             break;
         default:
-            ed->record = ExpandRecord();
+            ed->record = oz::ExpandRecord();
             break;
     }
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     switch (tag) {
         case TagSectionBegin: ozBeginSection(ed); break;
         case TagSectionEnd: ozEndSection(ed); break;
@@ -126,11 +126,11 @@ int mydochandler(ozParseState* ps, int tag) {
 
 void ozSetEntityConverter(ExpandData* ed) {
     if (!ed || !ed->configuration) return;
-    const SlotText* slot = ed->configuration->slot(TT_CHARENTITY, 0);
+    const oz::SlotText* slot = ed->configuration->slot(TT_CHARENTITY, 0);
     if (!slot) return;
     // The word is read, not printed: the output in progress stays apart.
     std::string saved = std::move(ed->output);
-    ozExpandSlot(ed, *slot);
+    oz::expandSlot(ed, *slot);
     std::string word = std::move(ed->output);
     ed->output = std::move(saved);
     ed->outputLength = static_cast<int>(ed->output.size());
@@ -153,12 +153,12 @@ void ozEndDocument(ExpandData* ed) {
     ed->fields.endStretch(ed->out);
     printTemplate(ed, TT_DOCUMENT, 1);
     // The fresh PAP dies with this call; nothing may keep pointing at it.
-    ed->record = ExpandRecord();
+    ed->record = oz::ExpandRecord();
 }
 
 void ozBeginSection(ExpandData* ed) {
     if (!ed) return;
-    ed->sectionProps = ozRecordAs<SEP>(ed);
+    ed->sectionProps = oz::recordAs<SEP>(ed);
     printTemplate(ed, TT_SECTION, 0);
 }
 
@@ -168,7 +168,7 @@ void ozEndSection(ExpandData* ed) {
 
 void ozBeginPara(ExpandData* ed) {
     if (!ed) return;
-    if (ozIsEmptyPara(ozRecordAs<PAP>(ed), ed, 1)) return;
+    if (ozIsEmptyPara(oz::recordAs<PAP>(ed), ed, 1)) return;
     printTemplate(ed, TT_PARAGRAPH, 0);
 }
 

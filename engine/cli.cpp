@@ -34,9 +34,9 @@ int decrypt(ozParseState& ps, int version, const char* password) {
     // The stored copy of the password has served its purpose.
     for (auto& unit : ps.password) unit = 0;
     switch (r) {
-        case OZ_DECRYPT_DONE:
+        case kDecryptDone:
             return 0;
-        case OZ_DECRYPT_BAD_PASSWORD:
+        case kDecryptBadPassword:
             ozError(("Incorrect Password\n"));
             return -1;
         default:
@@ -97,7 +97,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     ed.charset = opts.charset;
     ed.charsetGiven = opts.charsetGiven;
     ed.configName = opts.config;
-    if (ozIsLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
+    if (isLaTeXConfig(ed.configName.c_str())) ed.fields.markup = FieldMarkup::LaTeX;
 
     ozSetElementHandler(&ps, myelehandler);
     ozSetDocumentHandler(&ps, mydochandler);

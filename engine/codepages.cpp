@@ -236,12 +236,12 @@ const std::array<KoiEntry, 128>& koiByCodePoint() {
 
 uint16_t Convert874ToUnicode(uint16_t b) { return lookup(kCP874High, b); }
 uint16_t Convert1250ToUnicode(uint16_t b) { return lookup(kCP1250High, b); }
-uint16_t Convert1251ToUnicode(uint16_t b) { return lookup(kCP1251High, b); }
-uint16_t Convert1252ToUnicode(uint16_t b) { return lookup(kCP1252High, b); }
-uint16_t Convert1253ToUnicode(uint16_t b) { return lookup(kCP1253High, b); }
-uint16_t Convert1254ToUnicode(uint16_t b) { return lookup(kCP1254High, b); }
-uint16_t Convert1255ToUnicode(uint16_t b) { return lookup(kCP1255High, b); }
-uint16_t Convert1256ToUnicode(uint16_t b) { return lookup(kCP1256High, b); }
+uint16_t convert1251ToUnicode(uint16_t b) { return lookup(kCP1251High, b); }
+uint16_t convert1252ToUnicode(uint16_t b) { return lookup(kCP1252High, b); }
+uint16_t convert1253ToUnicode(uint16_t b) { return lookup(kCP1253High, b); }
+uint16_t convert1254ToUnicode(uint16_t b) { return lookup(kCP1254High, b); }
+uint16_t convert1255ToUnicode(uint16_t b) { return lookup(kCP1255High, b); }
+uint16_t convert1256ToUnicode(uint16_t b) { return lookup(kCP1256High, b); }
 uint16_t Convert1257ToUnicode(uint16_t b) { return lookup(kCP1257High, b); }
 
 uint16_t ConvertUnicodeToiso8859_15(uint32_t u) {

@@ -8,12 +8,12 @@
 // leaves undefined. Only the low 8 bits of the argument are used.
 uint16_t Convert874ToUnicode(uint16_t b);
 uint16_t Convert1250ToUnicode(uint16_t b);
-uint16_t Convert1251ToUnicode(uint16_t b);
-uint16_t Convert1252ToUnicode(uint16_t b);
-uint16_t Convert1253ToUnicode(uint16_t b);
-uint16_t Convert1254ToUnicode(uint16_t b);
-uint16_t Convert1255ToUnicode(uint16_t b);
-uint16_t Convert1256ToUnicode(uint16_t b);
+uint16_t convert1251ToUnicode(uint16_t b);
+uint16_t convert1252ToUnicode(uint16_t b);
+uint16_t convert1253ToUnicode(uint16_t b);
+uint16_t convert1254ToUnicode(uint16_t b);
+uint16_t convert1255ToUnicode(uint16_t b);
+uint16_t convert1256ToUnicode(uint16_t b);
 uint16_t Convert1257ToUnicode(uint16_t b);
 
 // One Unicode code point as the byte of an 8-bit output character set, or

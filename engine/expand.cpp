@@ -12,7 +12,7 @@ namespace {
 // would otherwise recurse without end.
 constexpr int kMaxExpandDepth = 32;
 
-int replay(ExpandData* ed, const CompiledSlot& cs) {
+int replay(ExpandData* ed, const oz::CompiledSlot& cs) {
     for (const auto& op : cs.ops) {
         if (op.token == 0) {
             ed->output += op.text;
@@ -28,7 +28,7 @@ int replay(ExpandData* ed, const CompiledSlot& cs) {
     return 0;
 }
 
-const SlotText* configuredSlot(const ExpandData* ed, int t, int k) {
+const oz::SlotText* configuredSlot(const ExpandData* ed, int t, int k) {
     return ed->configuration ? ed->configuration->slot(t, k) : nullptr;
 }
 
@@ -42,17 +42,17 @@ void ozInitExpandData(ExpandData* ed) {
 int ozExpand(ExpandData* ed, const char* text, int length) {
     ozInitExpandData(ed);
     if (!text || length <= 0) length = 0;
-    auto cs = ozCompileSlot(text ? text : "", static_cast<size_t>(length));
+    auto cs = oz::compileSlot(text ? text : "", static_cast<size_t>(length));
     return replay(ed, *cs);
 }
 
-int ozExpandSlot(ExpandData* ed, const SlotText& slot) {
+int oz::expandSlot(ExpandData* ed, const oz::SlotText& slot) {
     ozInitExpandData(ed);
     return replay(ed, slot.compiled());
 }
 
 void EXPAND(ExpandData* ed, int t, int k) {
-    const SlotText* slot = configuredSlot(ed, t, k);
+    const oz::SlotText* slot = configuredSlot(ed, t, k);
     if (!slot || ed->depthExceeded) return;
     if (ed->depth >= kMaxExpandDepth) {
         if (!ed->depthWarned)
@@ -69,7 +69,7 @@ void EXPAND(ExpandData* ed, int t, int k) {
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-std::string ozExpandValue(ExpandData* ed, int t, int k) {
+std::string oz::expandValue(ExpandData* ed, int t, int k) {
     std::string saved = std::move(ed->output);
     ed->output.clear();
     ++ed->valueDepth;
@@ -81,23 +81,23 @@ std::string ozExpandValue(ExpandData* ed, int t, int k) {
     return value;
 }
 
-void ozAppendValue(ExpandData* ed, const char* value) {
+void oz::appendValue(ExpandData* ed, const char* value) {
     if (!value) return;
     ed->output += value;
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozAppendDecimal(ExpandData* ed, long long value) {
+void oz::appendDecimal(ExpandData* ed, long long value) {
     oz::appendDecimal(ed->output, value);
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozAppendFixed(ExpandData* ed, double value, int precision) {
+void oz::appendFixed(ExpandData* ed, double value, int precision) {
     oz::appendFixed(ed->output, value, precision);
     ed->outputLength = static_cast<int>(ed->output.size());
 }
 
-void ozFlushOutput(ExpandData* ed) {
+void oz::flushOutput(ExpandData* ed) {
     if (!ed->output.empty()) ed->out.bytes(ed->output.data(), ed->output.size());
     ed->output.clear();
     ed->outputLength = 0;
@@ -113,5 +113,5 @@ void ozPrintTitle(ExpandData* ed, const STTBF* t) {
     }
     // The title goes through the ordinary character path, so that it gets
     // the same entities and output character set as the document's text.
-    for (char16_t u : title->units) ozOutputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
+    for (char16_t u : title->units) oz::outputStringChar(static_cast<uint16_t>(u), title->chartype, ps);
 }

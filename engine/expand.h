@@ -16,10 +16,13 @@
 #include "graphics/picturefiles.h"
 #include "model/oz.h"
 
+namespace oz {
 // The record of the current event. A placeholder reads the kind it needs and
 // expands to nothing when `record` holds another kind or none.
 using ExpandRecord = std::variant<std::monostate, SEP*, PAP*, CHP*, ATRD*, FSPA*, FDOA*>;
+}  // namespace oz
 
+namespace oz {
 // State that placeholders keep from one template use to the next (open
 // character properties, list nesting, table position). One set per run.
 struct ExpandStatics {
@@ -34,6 +37,7 @@ struct ExpandStatics {
     ListMarkup lists;
     uint8_t table = 0, fintable = 0, lastcell = 0, txt = 0, fttp = 1;
 };
+}  // namespace oz
 
 struct ExpandData {
     // The parse state's associated strings (the title is string 2),
@@ -42,7 +46,7 @@ struct ExpandData {
     STTBF* assocStrings = nullptr;
     int cellIndex = 0;  // current cell in its row
     int rowIndex = 0;   // current row in its table
-    ExpandRecord record;
+    oz::ExpandRecord record;
     std::string charset;  // output character set name; empty until given or guessed
     bool charsetGiven = false;  // the charset was chosen by the user, not guessed
     std::string configName;     // the configuration file's name as given (picks the picture markup)
@@ -59,7 +63,7 @@ struct ExpandData {
     std::string fileName;         // the document's name as given
     ozParseState* parseState = nullptr;
 
-    ExpandStatics statics;
+    oz::ExpandStatics statics;
 
     // The fields open at the current character.
     oz::FieldInterpreter fields;
@@ -85,41 +89,51 @@ struct ExpandData {
 // The program's version text, as the "version" placeholder gives it.
 extern const char oz_version[];
 
+namespace oz {
 // The record of `ed` when it is a T, else nullptr.
 template <class T>
-T* ozRecordAs(const ExpandData* ed) {
+T* recordAs(const ExpandData* ed) {
     auto* p = std::get_if<T*>(&ed->record);
     return p ? *p : nullptr;
 }
+}  // namespace oz
 
 void ozInitExpandData(ExpandData* ed);
 // Expands `length` bytes of slot text into ed->output (emptied first).
 // 0 on success, 1 when the text is not well-formed XML (reported; what came
 // before the error stays in the output).
 int ozExpand(ExpandData* ed, const char* text, int length);
+namespace oz {
 // The same for a configured slot, whose parsed form is reused.
-int ozExpandSlot(ExpandData* ed, const SlotText& slot);
+int expandSlot(ExpandData* ed, const SlotText& slot);
+}  // namespace oz
 // Nested expansion of slot k of template t, appended to the output in
 // progress. Missing templates and slots append nothing.
 void EXPAND(ExpandData* ed, int t, int k);
+namespace oz {
 // Slot k of template t expanded on its own, for a placeholder that reads it
 // as a value (a number); the output in progress is left alone.
-std::string ozExpandValue(ExpandData* ed, int t, int k);
+std::string expandValue(ExpandData* ed, int t, int k);
 // What one placeholder does; `token` is its token number.
 using PlaceholderHandler = void (*)(ExpandData* ed, int token);
+}  // namespace oz
 // The action of one placeholder: its handler, looked up by token number in a
 // table made when the program is built. Tokens without one do nothing.
 void exstartElement(ExpandData* ed, int token);
+namespace oz {
 // The list placeholders: true when `token` is one of them.
-bool ozListPlaceholder(ExpandData* ed, int token);
+bool listPlaceholder(ExpandData* ed, int token);
 // Appends a value to the output; a null value appends nothing.
-void ozAppendValue(ExpandData* ed, const char* value);
+void appendValue(ExpandData* ed, const char* value);
 // Appends a number as "%d" writes it.
-void ozAppendDecimal(ExpandData* ed, long long value);
+void appendDecimal(ExpandData* ed, long long value);
 // Appends a number as "%.*f" writes it with `precision` digits.
-void ozAppendFixed(ExpandData* ed, double value, int precision);
+void appendFixed(ExpandData* ed, double value, int precision);
+}  // namespace oz
+namespace oz {
 // Writes the output built so far to the run's output and empties it.
-void ozFlushOutput(ExpandData* ed);
+void flushOutput(ExpandData* ed);
+}  // namespace oz
 // Writes the document title (string 2 of the table) through the character
 // output of ed's parse state, or "Untitled" when the table has none.
 void ozPrintTitle(ExpandData* ed, const STTBF* sttbf);

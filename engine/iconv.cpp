@@ -98,12 +98,12 @@ struct Entry {
 const Entry inputs[] = {
     {"CP874", ozConvert874ToUnicode, Convert874ToUnicode, nullptr},
     {"CP1250", ozConvert1250ToUnicode, Convert1250ToUnicode, nullptr},
-    {"CP1251", ozConvert1251ToUnicode, Convert1251ToUnicode, nullptr},
-    {"CP1252", ozConvert1252ToUnicode, Convert1252ToUnicode, nullptr},
-    {"CP1253", ozConvert1253ToUnicode, Convert1253ToUnicode, nullptr},
-    {"CP1254", ozConvert1254ToUnicode, Convert1254ToUnicode, nullptr},
-    {"CP1255", ozConvert1255ToUnicode, Convert1255ToUnicode, nullptr},
-    {"CP1256", ozConvert1256ToUnicode, Convert1256ToUnicode, nullptr},
+    {"CP1251", ozConvert1251ToUnicode, convert1251ToUnicode, nullptr},
+    {"CP1252", ozConvert1252ToUnicode, convert1252ToUnicode, nullptr},
+    {"CP1253", ozConvert1253ToUnicode, convert1253ToUnicode, nullptr},
+    {"CP1254", ozConvert1254ToUnicode, convert1254ToUnicode, nullptr},
+    {"CP1255", ozConvert1255ToUnicode, convert1255ToUnicode, nullptr},
+    {"CP1256", ozConvert1256ToUnicode, convert1256ToUnicode, nullptr},
     {"CP1257", ozConvert1257ToUnicode, Convert1257ToUnicode, nullptr},
 };
 
@@ -132,12 +132,12 @@ oz::iconv_t find(const Entry (&table)[N], const char* name) {
 
 size_t ozConvert874ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert874ToUnicode, i, il, o, ol); }
 size_t ozConvert1250ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1250ToUnicode, i, il, o, ol); }
-size_t ozConvert1251ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1251ToUnicode, i, il, o, ol); }
-size_t ozConvert1252ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1252ToUnicode, i, il, o, ol); }
-size_t ozConvert1253ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1253ToUnicode, i, il, o, ol); }
-size_t ozConvert1254ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1254ToUnicode, i, il, o, ol); }
-size_t ozConvert1255ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1255ToUnicode, i, il, o, ol); }
-size_t ozConvert1256ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1256ToUnicode, i, il, o, ol); }
+size_t ozConvert1251ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1251ToUnicode, i, il, o, ol); }
+size_t ozConvert1252ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1252ToUnicode, i, il, o, ol); }
+size_t ozConvert1253ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1253ToUnicode, i, il, o, ol); }
+size_t ozConvert1254ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1254ToUnicode, i, il, o, ol); }
+size_t ozConvert1255ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1255ToUnicode, i, il, o, ol); }
+size_t ozConvert1256ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1256ToUnicode, i, il, o, ol); }
 size_t ozConvert1257ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1257ToUnicode, i, il, o, ol); }
 
 size_t ozConvertUnicodeToUTF_8(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Kind = ListMarkup::Kind;
+using Kind = oz::ListMarkup::Kind;
 
 int versionOf(const ozParseState* ps) { return ozQuerySupported(&ps->fib, nullptr) & ~FORMAT_ENCRYPTED; }
 
@@ -32,8 +32,8 @@ bool entryOf(const ozParseState* ps, long ilfo, long level, size_t* e) {
     return true;
 }
 
-Kind kindOf(const LVL& lvl) { return ozLVLIsOrdered(lvl) ? ListMarkup::Ordered : ListMarkup::Unordered; }
-int templateOf(Kind kind) { return kind == ListMarkup::Ordered ? TT_OLIST : TT_ULIST; }
+Kind kindOf(const LVL& lvl) { return oz::lvlIsOrdered(lvl) ? oz::ListMarkup::Ordered : oz::ListMarkup::Unordered; }
+int templateOf(Kind kind) { return kind == oz::ListMarkup::Ordered ? TT_OLIST : TT_ULIST; }
 
 // Running numbers stay inside what a signed 32-bit number shows, and away
 // from -1, which means "not started".
@@ -47,7 +47,7 @@ int32_t runningNumber(int64_t v) {
 // go back to their start.
 int32_t& number(ExpandData* ed, size_t e) {
     ozParseState* ps = ed->parseState;
-    ListMarkup& lists = ed->statics.lists;
+    oz::ListMarkup& lists = ed->statics.lists;
     if (lists.usedAt.size() < ps->listNumbers.size()) lists.usedAt.resize(ps->listNumbers.size(), 0);
     int32_t& n = ps->listNumbers[e];
     const LVLF& def = ps->listLevels[e].lvlf;
@@ -59,7 +59,7 @@ int32_t& number(ExpandData* ed, size_t e) {
 
 // Every started level deeper than `level`, in every list, starts again.
 void restartBelow(ExpandData* ed, int level) {
-    ListMarkup& lists = ed->statics.lists;
+    oz::ListMarkup& lists = ed->statics.lists;
     lists.clock += 1;
     for (int d = level + 1; d < kListLevels; ++d) lists.restartedAt[d] = lists.clock;
 }
@@ -71,10 +71,10 @@ int resolve(ExpandData* ed, PAP* pap, LVL* lvl, LFO* lfo) {
 }
 
 void closeLevel(ExpandData* ed) {
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     Kind kind = s.lists.open[s.ilvl];
-    s.lists.open[s.ilvl] = ListMarkup::None;
-    EXPAND(ed, templateOf(kind == ListMarkup::None ? ListMarkup::Ordered : kind), 1);
+    s.lists.open[s.ilvl] = oz::ListMarkup::None;
+    EXPAND(ed, templateOf(kind == oz::ListMarkup::None ? oz::ListMarkup::Ordered : kind), 1);
     s.ilvl -= 1;
 }
 
@@ -83,12 +83,12 @@ void closeLevel(ExpandData* ed) {
 // the paragraph's own level is the open one. "olist.begin" places ordered
 // entries only, "ulist.begin" every entry with a number text.
 void placeEntry(ExpandData* ed, bool orderedOnly) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
     if (!pap || !ps) return;
     int version = versionOf(ps);
     if (!ozIsListEntry(pap, version)) return;
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     if (resolve(ed, pap, &s.lvl, &s.retlfo) != 0) {
         ozError(("aborted list entry, more work needed obviously\n"));
         return;
@@ -125,11 +125,11 @@ void placeEntry(ExpandData* ed, bool orderedOnly) {
     // says they go on.
     restartBelow(ed, own);
 
-    bool ordered = ozLVLIsOrdered(s.lvl);
+    bool ordered = oz::lvlIsOrdered(s.lvl);
     if (orderedOnly && !ordered) return;
     // A level without a number text (a heading's outline level) is no list.
-    if (!ozLVLHasNumberText(s.lvl)) return;
-    Kind kind = ordered ? ListMarkup::Ordered : ListMarkup::Unordered;
+    if (!oz::lvlHasNumberText(s.lvl)) return;
+    Kind kind = ordered ? oz::ListMarkup::Ordered : oz::ListMarkup::Unordered;
     kinds[own] = kind;
 
     s.ilfo = pap->ilfo;
@@ -148,9 +148,9 @@ void placeEntry(ExpandData* ed, bool orderedOnly) {
 // Closes every open level when the paragraph is not of the open list (no
 // paragraph at all: the section or the document ends).
 void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     // Word 6 numbering names its list once resolved.
     if (reresolve && pap && ps && ozIsListEntry(pap, versionOf(ps))) resolve(ed, pap, &s.lvl, &s.retlfo);
     int ilfo = pap ? pap->ilfo : 0;
@@ -166,16 +166,16 @@ void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
 
 // The current paragraph is the entry at the open position.
 bool isOpenEntry(ExpandData* ed, size_t* e) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     ozParseState* ps = ed->parseState;
-    const ExpandStatics& s = ed->statics;
+    const oz::ExpandStatics& s = ed->statics;
     if (!pap || !ps || s.ilfo == 0 || s.ilvl < 0) return false;
     if (!ozIsListEntry(pap, versionOf(ps)) || pap->ilfo != s.ilfo || pap->ilvl != s.ilvl) return false;
-    return ozLVLHasNumberText(s.lvl) && entryOf(ps, s.ilfo, s.ilvl, e);
+    return oz::lvlHasNumberText(s.lvl) && entryOf(ps, s.ilfo, s.ilvl, e);
 }
 
 void endEntry(ExpandData* ed) {
-    ListMarkup& lists = ed->statics.lists;
+    oz::ListMarkup& lists = ed->statics.lists;
     if (!lists.entryOpen) return;
     lists.entryOpen = false;
     EXPAND(ed, TT_ENTRY, 1);
@@ -198,13 +198,13 @@ void beginEntry(ExpandData* ed) {
 
 // The running number and format of the open position.
 bool openPosition(ExpandData* ed, size_t* e) {
-    const ExpandStatics& s = ed->statics;
+    const oz::ExpandStatics& s = ed->statics;
     return ed->parseState && s.ilfo != 0 && s.ilvl >= 0 && entryOf(ed->parseState, s.ilfo, s.ilvl, e);
 }
 
 }  // namespace
 
-bool ozListPlaceholder(ExpandData* ed, int token) {
+bool oz::listPlaceholder(ExpandData* ed, int token) {
     size_t e = 0;
     switch (token) {
         case TT_OLIST_BEGIN: placeEntry(ed, true); return true;
@@ -220,7 +220,7 @@ bool ozListPlaceholder(ExpandData* ed, int token) {
             }
             return true;
         case TT_START:
-            if (openPosition(ed, &e) && number(ed, e) != -1) ozAppendDecimal(ed, number(ed, e));
+            if (openPosition(ed, &e) && number(ed, e) != -1) oz::appendDecimal(ed, number(ed, e));
             return true;
         default: return false;
     }

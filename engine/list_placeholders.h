@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+namespace oz {
 struct ListMarkup {
     enum Kind : uint8_t { None = 0, Ordered = 1, Unordered = 2 };
     // The kind each open level was opened with (levels 0 to the deepest open one).
@@ -23,3 +24,4 @@ struct ListMarkup {
     uint64_t restartedAt[9] = {};
     std::vector<uint64_t> usedAt;
 };
+}  // namespace oz

@@ -32,18 +32,14 @@ void reportLoadError(const StateData* sd, const char* message, long line) {
 
 }  // namespace
 
-void oz::XmlParser::reportError() const {
-    reportConfigError(XML_ErrorString(XML_GetErrorCode(p_)), static_cast<long>(XML_GetCurrentLineNumber(p_)));
-}
-
 // ---------------------------------------------------------------------------
 // The loaded configuration.
 
-const SlotText* StateData::slot(int token, int k) const {
+const oz::SlotText* StateData::slot(int token, int k) const {
     if (token < 0 || token >= kTokenCount) return nullptr;
     const ElementTemplates& t = templates[token];
     if (k < 0 || k >= t.slotCount || static_cast<size_t>(k) >= t.slots.size()) return nullptr;
-    const SlotText& s = t.slots[k];
+    const oz::SlotText& s = t.slots[k];
     return s.present ? &s : nullptr;
 }
 
@@ -66,13 +62,13 @@ void ozReleaseStateData(StateData* sd) {
 
 void ozListStateData(const StateData* sd) {
     for (int t = 0; t < kTokenCount; ++t)
-        for (const SlotText& s : sd->templates[t].slots)
+        for (const oz::SlotText& s : sd->templates[t].slots)
             if (s.present) ozError(("listing->element %s\n", s.text.c_str()));
 }
 
 namespace {
 
-SlotText* openSlotText(StateData* sd) {
+oz::SlotText* openSlotText(StateData* sd) {
     if (sd->openSlotElement < 0 || sd->openSlot < 0) return nullptr;
     auto& t = sd->templates[sd->openSlotElement];
     if (static_cast<size_t>(sd->openSlot) >= t.slots.size()) return nullptr;
@@ -85,7 +81,7 @@ void closeSlot(StateData* sd) {
     sd->openSlotLength = 0;
 }
 
-void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
+void appendToSlot(StateData* sd, oz::SlotText& s, const char* text, size_t n) {
     s.text.append(text, n);
     s.parsed.reset();
     sd->openSlotLength = static_cast<int>(s.text.size());
@@ -100,9 +96,9 @@ void appendToSlot(StateData* sd, SlotText& s, const char* text, size_t n) {
 // lines. Only characters after the outermost "begin" has ended, an error an
 // XML parser names by their kind, are left to a parse of the text.
 
-bool compiling(const SlotBuilder& b) { return b.slot && !b.slot->failed && !b.reparse; }
+bool compiling(const oz::SlotBuilder& b) { return b.slot && !b.slot->failed && !b.reparse; }
 
-void failSlot(SlotBuilder& b, XML_Error code) {
+void failSlot(oz::SlotBuilder& b, XML_Error code) {
     b.slot->failed = true;
     b.slot->error = XML_ErrorString(code);
     b.slot->errorLine = b.lineEnds + 1;
@@ -110,7 +106,7 @@ void failSlot(SlotBuilder& b, XML_Error code) {
 
 // Counts a line end as an XML parser does: CR LF, CR and LF each end a line.
 // True when `c` is one.
-bool lineEnd(SlotBuilder& b, char c) {
+bool lineEnd(oz::SlotBuilder& b, char c) {
     bool crlf = c == '\n' && b.lastCR;
     b.lastCR = c == '\r';
     if (c != '\r' && c != '\n') return false;
@@ -118,15 +114,15 @@ bool lineEnd(SlotBuilder& b, char c) {
     return !crlf;
 }
 
-void compileOpen(SlotBuilder& b) {
-    if (!b.slot) b.slot = std::make_shared<CompiledSlot>();
+void compileOpen(oz::SlotBuilder& b) {
+    if (!b.slot) b.slot = std::make_shared<oz::CompiledSlot>();
     if (!compiling(b)) return;
     b.lastCR = false;
     if (b.closed) return failSlot(b, XML_ERROR_JUNK_AFTER_DOC_ELEMENT);
     ++b.depth;
 }
 
-void compileClose(SlotBuilder& b) {
+void compileClose(oz::SlotBuilder& b) {
     if (!compiling(b)) return;
     b.lastCR = false;
     if (b.closed || b.depth == 0) {
@@ -136,14 +132,14 @@ void compileClose(SlotBuilder& b) {
     if (--b.depth == 0) b.closed = true;
 }
 
-void compilePlaceholder(SlotBuilder& b, int token) {
+void compilePlaceholder(oz::SlotBuilder& b, int token) {
     if (!compiling(b)) return;
     b.lastCR = false;
     if (b.closed) return failSlot(b, XML_ERROR_JUNK_AFTER_DOC_ELEMENT);
     b.slot->ops.push_back({token, {}});
 }
 
-void compileText(SlotBuilder& b, const char* text, int len) {
+void compileText(oz::SlotBuilder& b, const char* text, int len) {
     if (!compiling(b)) return;
     if (b.closed) {
         // White space may follow the element; anything else is an error.
@@ -181,8 +177,8 @@ namespace oz::config {
 
 void startElement(void* userData, const char* name, const char** /*atts*/) {
     auto* sd = static_cast<StateData*>(userData);
-    int token = ozTokenOfName(name, vocabularyLive(sd));
-    const TokenInfo& info = ozTokenInfo(token);
+    int token = tokenOfName(name, vocabularyLive(sd));
+    const TokenInfo& info = tokenInfo(token);
     sd->ignored.push_back(token);
     switch (info.role) {
         case TokenRole::Container: {
@@ -234,10 +230,10 @@ void endElement(void* userData, const char* name) {
     auto* sd = static_cast<StateData*>(userData);
     // The token met at the start tag; an end tag without one (the parser
     // gives none) is looked up again.
-    int token = sd->ignored.empty() ? ozTokenOfName(name, vocabularyLive(sd)) : sd->ignored.back();
+    int token = sd->ignored.empty() ? tokenOfName(name, vocabularyLive(sd)) : sd->ignored.back();
     if (!sd->ignored.empty()) sd->ignored.pop_back();
     if (token == StateData::kIgnoredElement) return;
-    switch (ozTokenInfo(token).role) {
+    switch (tokenInfo(token).role) {
         case TokenRole::Slot:
             if (SlotText* s = openSlotText(sd)) {
                 appendToSlot(sd, *s, "</begin>", 8);
@@ -290,16 +286,16 @@ void charData(void* userData, const char* text, int len) {
 namespace {
 
 struct Compiler {
-    CompiledSlot* out;
+    oz::CompiledSlot* out;
     bool live;
 };
 
 void compileStart(void* userData, const char* name, const char** /*atts*/) {
     auto* c = static_cast<Compiler*>(userData);
-    int token = ozTokenOfName(name, c->live);
+    int token = oz::tokenOfName(name, c->live);
     // Only placeholders act; the wrapping "begin", containers, slot tags and
     // unknown names do nothing when a slot is used.
-    if (ozTokenInfo(token).role == TokenRole::Placeholder) c->out->ops.push_back({token, {}});
+    if (oz::tokenInfo(token).role == oz::TokenRole::Placeholder) c->out->ops.push_back({token, {}});
 }
 
 void compileEnd(void*, const char*) {}
@@ -314,8 +310,8 @@ void compileText(void* userData, const char* s, int len) {
 
 }  // namespace
 
-std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live) {
-    auto cs = std::make_shared<CompiledSlot>();
+std::shared_ptr<const oz::CompiledSlot> oz::compileSlot(const char* text, size_t length, bool live) {
+    auto cs = std::make_shared<oz::CompiledSlot>();
     Compiler c{cs.get(), live};
     oz::XmlParser parser;
     XML_SetUserData(parser.get(), &c);
@@ -369,18 +365,18 @@ int parseBlocks(StateData* sd, Next next) {
     // slot that is not well-formed is an error of the configuration, refused
     // now rather than at every use.
     if (result != 0) return result;
-    const SlotText* first = nullptr;  // the failing slot met first in the file
+    const oz::SlotText* first = nullptr;  // the failing slot met first in the file
     for (auto& t : sd->templates)
-        for (SlotText& s : t.slots) {
+        for (oz::SlotText& s : t.slots) {
             if (!s.present) continue;
-            SlotBuilder& b = s.build;
+            oz::SlotBuilder& b = s.build;
             if (s.parsed) {
                 // compiled by an earlier load, unchanged since
             } else if (b.slot && !b.reparse) {
                 if (!b.slot->failed && b.depth > 0) failSlot(b, XML_ERROR_NO_ELEMENTS);
                 s.parsed = b.slot;
             } else {
-                s.parsed = ozCompileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
+                s.parsed = oz::compileSlot(s.text.data(), s.text.size(), vocabularyLive(sd));
             }
             if (s.parsed->failed && (!first || s.line < first->line)) first = &s;
         }
@@ -405,7 +401,7 @@ int ozParseConfig(StateData* sd) {
     });
 }
 
-int ozParseConfigText(StateData* sd, const char* text, size_t length) {
+int oz::parseConfigText(StateData* sd, const char* text, size_t length) {
     size_t pos = 0;
     return parseBlocks(sd, [&](char* buf, size_t cap) -> long {
         size_t n = std::min(cap, length - pos);

@@ -336,6 +336,7 @@ struct TokenEntry {
 // Row 0 ("*") answers every name outside the vocabulary; it is never in the tree.
 extern const TokenEntry s_Tokens[kTokenCount];
 
+namespace oz {
 enum class TokenRole : unsigned char {
     None,         // "*", "color.end", "htmlgraphic", "style": no action of their own
     Container,    // owns a template of `count` slots
@@ -350,7 +351,8 @@ struct TokenInfo {
 };
 
 // Role of a token number; out-of-range numbers have no role.
-const TokenInfo& ozTokenInfo(int token);
+const TokenInfo& tokenInfo(int token);
+}  // namespace oz
 
 // The s_Tokens row of a name, ASCII case ignored; 0 for anything else. The
 // vocabulary is a constant table sorted when the program is built; a
@@ -358,8 +360,10 @@ const TokenInfo& ozTokenInfo(int token);
 // tokenTreeFreeAll (model/tokentree.h), and `live` says whether the caller's
 // conversion is inside that span: outside it every lookup answers 0.
 int s_mapNameToToken(const char* name, bool live = true);
+namespace oz {
 // The token number of a name (the row's token).
-inline int ozTokenOfName(const char* name, bool live = true) { return s_Tokens[s_mapNameToToken(name, live)].token; }
+inline int tokenOfName(const char* name, bool live = true) { return s_Tokens[s_mapNameToToken(name, live)].token; }
+}  // namespace oz
 
 namespace oz {
 
@@ -372,8 +376,6 @@ public:
     XmlParser& operator=(const XmlParser&) = delete;
     XML_Parser get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    // The parser's "%s at line %d\n" report, from the configuration unit.
-    void reportError() const;
 
 private:
     XML_Parser p_;
@@ -390,6 +392,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace oz
 
+namespace oz {
 // A slot text parsed once: the literal text runs and the placeholders in
 // their order, and the XML error that ended the parse, if any. Replaying it
 // gives the same output and the same report as parsing the text again.
@@ -406,7 +409,7 @@ struct CompiledSlot {
 
 // Parses slot text on its own (a fresh parser each time it is called): for
 // text given directly, and for a loaded slot with characters after its end.
-std::shared_ptr<const CompiledSlot> ozCompileSlot(const char* text, size_t length, bool live = true);
+std::shared_ptr<const CompiledSlot> compileSlot(const char* text, size_t length, bool live = true);
 
 // Loading only: a slot compiled from the pieces the loader adds to its text,
 // as they come.
@@ -418,23 +421,26 @@ struct SlotBuilder {
     bool lastCR = false;   // the text so far ends in a carriage return
     long lineEnds = 0;     // line ends in the text so far, as an XML parser counts them
 };
+}  // namespace oz
 
+namespace oz {
 struct SlotText {
     bool present = false;  // false: the configuration did not fill this slot
     std::string text;      // "<begin>" content "</begin>"
     long line = 1;         // the line of the configuration where the slot begins
-    mutable std::shared_ptr<const CompiledSlot> parsed;  // filled when loading ends, or at first use
-    SlotBuilder build;
+    mutable std::shared_ptr<const oz::CompiledSlot> parsed;  // filled when loading ends, or at first use
+    oz::SlotBuilder build;
 
-    const CompiledSlot& compiled() const {
-        if (!parsed) parsed = ozCompileSlot(text.data(), text.size());
+    const oz::CompiledSlot& compiled() const {
+        if (!parsed) parsed = oz::compileSlot(text.data(), text.size());
         return *parsed;
     }
 };
+}  // namespace oz
 
 struct ElementTemplates {
     int slotCount = 0;  // 0 when the container was not in the configuration
-    std::vector<SlotText> slots;
+    std::vector<oz::SlotText> slots;
 };
 
 struct StateData {
@@ -459,7 +465,7 @@ struct StateData {
     const bool* tokenTreeLive = nullptr;
 
     // The slot text of template `token`, slot `k`, or nullptr when missing.
-    const SlotText* slot(int token, int k) const;
+    const oz::SlotText* slot(int token, int k) const;
 };
 
 void ozInitStateData(StateData* sd);
@@ -469,8 +475,10 @@ void ozInitStateData(StateData* sd);
 int ozParseConfig(StateData* sd);
 void ozReleaseStateData(StateData* sd);
 void ozListStateData(const StateData* sd);
+namespace oz {
 // Parses a configuration held in memory, as ozParseConfig does a file.
-int ozParseConfigText(StateData* sd, const char* text, size_t length);
+int parseConfigText(StateData* sd, const char* text, size_t length);
+}  // namespace oz
 
 // The loader's expat handlers; userData is the StateData being loaded.
 namespace oz::config {

@@ -20,7 +20,7 @@ void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const
     std::string name;
     bool unreadable = false;
     if (found) {
-        ed->pictures.latexNames = ozIsLaTeXConfig(config);
+        ed->pictures.latexNames = oz::isLaTeXConfig(config);
         name = ozHtmlGraphic(ps, blip, ed->pictures, &unreadable);
     }
     if (name.empty()) {
@@ -40,7 +40,7 @@ namespace oz {
 void outputInlinePicture(ozParseState* ps, ExpandData* ed, const CHP* chp, int version) {
     ozStream* data = ps->dataStream;
     int32_t fc = chp->fcPic_fcObj_lTagObj;
-    if (!data || fc < 0 || static_cast<uint64_t>(fc) >= ozStream_size(data)) {
+    if (!data || fc < 0 || static_cast<uint64_t>(fc) >= streamSize(data)) {
         write(ed, ozStrangeNoGraphicData(ed->configName.c_str(), 1));
         return;
     }

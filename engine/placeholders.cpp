@@ -55,7 +55,7 @@ void appendMM(ExpandData* ed, double mm) {
 // the order. A value expansion is read, not printed: the text has no place in it.
 void writeDocumentText(ExpandData* ed, const std::u16string& text) {
     if (ed->valueDepth > 0) return;
-    ozFlushOutput(ed);
+    oz::flushOutput(ed);
     for (char16_t u : text) {
         if (u == 0) break;
         ozOutputFromUnicode(ed->out, static_cast<uint16_t>(u), ed->charset.c_str());
@@ -65,7 +65,7 @@ void writeDocumentText(ExpandData* ed, const std::u16string& text) {
 
 void appendDate(ExpandData* ed, const DTTM& d) {
     std::string s = ozDTTMtoUnix(d);
-    if (!s.empty()) ozAppendValue(ed, s.c_str());
+    if (!s.empty()) oz::appendValue(ed, s.c_str());
 }
 
 // ---- Paragraphs ------------------------------------------------------------
@@ -73,7 +73,7 @@ void appendDate(ExpandData* ed, const DTTM& d) {
 // A table override slot read as a decimal number of twips: leading white
 // space, an optional sign, digits; anything else ends it; no digits is 0.
 int16_t overrideValue(ExpandData* ed, int slot) {
-    std::string v = ozExpandValue(ed, TT_TABLEOVERRIDES, slot);
+    std::string v = oz::expandValue(ed, TT_TABLEOVERRIDES, slot);
     size_t i = 0;
     while (i < v.size() &&
            (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r' || v[i] == '\f' || v[i] == '\v'))
@@ -133,7 +133,7 @@ constexpr int kParagraphTokens[] = {
     TT_MMPADLEFT, TT_MMPADRIGHT, TT_PARABGCOLOR, TT_PARAFGCOLOR};
 
 void paragraphPlaceholder(ExpandData* ed, int token) {
-    PAP* pap = ozRecordAs<PAP>(ed);
+    PAP* pap = oz::recordAs<PAP>(ed);
     if (!pap) return;
     switch (token) {
         case TT_JUST:
@@ -147,7 +147,7 @@ void paragraphPlaceholder(ExpandData* ed, int token) {
         case TT_MMLINEHEIGHT: {
             double mm = ozTwipsToMM(pap->lspd.dyaLine);
             if (mm == 0)
-                ozAppendValue(ed, "normal");
+                oz::appendValue(ed, "normal");
             else {
                 oz::appendFixed(ed->output, std::fabs(mm), 6);
                 ed->output += "mm";
@@ -192,34 +192,34 @@ void paragraphPlaceholder(ExpandData* ed, int token) {
 // CHP test.
 struct Toggle {
     int container, begin, end;
-    uint8_t ExpandStatics::*open;
+    uint8_t oz::ExpandStatics::*open;
     bool (*on)(const CHP&);
 };
 
 constexpr Toggle kToggles[] = {
-    {TT_BOLD, TT_BOLD_BEGIN, TT_BOLD_END, &ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
-    {TT_ITALIC, TT_ITALIC_BEGIN, TT_ITALIC_END, &ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
-    {TT_STRIKE, TT_STRIKE_BEGIN, TT_STRIKE_END, &ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
-    {TT_RMARKDEL, TT_RMARKDEL_BEGIN, TT_RMARKDEL_END, &ExpandStatics::delete_,
+    {TT_BOLD, TT_BOLD_BEGIN, TT_BOLD_END, &oz::ExpandStatics::bold, [](const CHP& c) { return c.fBold != 0; }},
+    {TT_ITALIC, TT_ITALIC_BEGIN, TT_ITALIC_END, &oz::ExpandStatics::italic, [](const CHP& c) { return c.fItalic != 0; }},
+    {TT_STRIKE, TT_STRIKE_BEGIN, TT_STRIKE_END, &oz::ExpandStatics::strike, [](const CHP& c) { return c.fStrike != 0; }},
+    {TT_RMARKDEL, TT_RMARKDEL_BEGIN, TT_RMARKDEL_END, &oz::ExpandStatics::delete_,
      [](const CHP& c) { return c.fRMarkDel != 0; }},
-    {TT_OUTLINE, TT_OUTLINE_BEGIN, TT_OUTLINE_END, &ExpandStatics::outline,
+    {TT_OUTLINE, TT_OUTLINE_BEGIN, TT_OUTLINE_END, &oz::ExpandStatics::outline,
      [](const CHP& c) { return c.fOutline != 0; }},
-    {TT_SMALLCAPS, TT_SMALLCAPS_BEGIN, TT_SMALLCAPS_END, &ExpandStatics::smallcaps,
+    {TT_SMALLCAPS, TT_SMALLCAPS_BEGIN, TT_SMALLCAPS_END, &oz::ExpandStatics::smallcaps,
      [](const CHP& c) { return c.fSmallCaps != 0; }},
-    {TT_CAPS, TT_CAPS_BEGIN, TT_CAPS_END, &ExpandStatics::caps, [](const CHP& c) { return c.fCaps != 0; }},
-    {TT_VANISH, TT_VANISH_BEGIN, TT_VANISH_END, &ExpandStatics::vanish, [](const CHP& c) { return c.fVanish != 0; }},
-    {TT_RMARK, TT_RMARK_BEGIN, TT_RMARK_END, &ExpandStatics::added, [](const CHP& c) { return c.fRMark != 0; }},
-    {TT_SHADOW, TT_SHADOW_BEGIN, TT_SHADOW_END, &ExpandStatics::shadow, [](const CHP& c) { return c.fShadow != 0; }},
-    {TT_LOWERCASE, TT_LOWERCASE_BEGIN, TT_LOWERCASE_END, &ExpandStatics::lowercase,
+    {TT_CAPS, TT_CAPS_BEGIN, TT_CAPS_END, &oz::ExpandStatics::caps, [](const CHP& c) { return c.fCaps != 0; }},
+    {TT_VANISH, TT_VANISH_BEGIN, TT_VANISH_END, &oz::ExpandStatics::vanish, [](const CHP& c) { return c.fVanish != 0; }},
+    {TT_RMARK, TT_RMARK_BEGIN, TT_RMARK_END, &oz::ExpandStatics::added, [](const CHP& c) { return c.fRMark != 0; }},
+    {TT_SHADOW, TT_SHADOW_BEGIN, TT_SHADOW_END, &oz::ExpandStatics::shadow, [](const CHP& c) { return c.fShadow != 0; }},
+    {TT_LOWERCASE, TT_LOWERCASE_BEGIN, TT_LOWERCASE_END, &oz::ExpandStatics::lowercase,
      [](const CHP& c) { return c.fLowerCase != 0; }},
-    {TT_EMBOSS, TT_EMBOSS_BEGIN, TT_EMBOSS_END, &ExpandStatics::emboss, [](const CHP& c) { return c.fEmboss != 0; }},
-    {TT_IMPRINT, TT_IMPRINT_BEGIN, TT_IMPRINT_END, &ExpandStatics::imprint,
+    {TT_EMBOSS, TT_EMBOSS_BEGIN, TT_EMBOSS_END, &oz::ExpandStatics::emboss, [](const CHP& c) { return c.fEmboss != 0; }},
+    {TT_IMPRINT, TT_IMPRINT_BEGIN, TT_IMPRINT_END, &oz::ExpandStatics::imprint,
      [](const CHP& c) { return c.fImprint != 0; }},
-    {TT_DSTRIKE, TT_DSTRIKE_BEGIN, TT_DSTRIKE_END, &ExpandStatics::dstrike,
+    {TT_DSTRIKE, TT_DSTRIKE_BEGIN, TT_DSTRIKE_END, &oz::ExpandStatics::dstrike,
      [](const CHP& c) { return c.fDStrike != 0; }},
-    {TT_PROPRMARK, TT_PROPRMARK_BEGIN, TT_PROPRMARK_END, &ExpandStatics::proprmark,
+    {TT_PROPRMARK, TT_PROPRMARK_BEGIN, TT_PROPRMARK_END, &oz::ExpandStatics::proprmark,
      [](const CHP& c) { return c.fPropRMark == 1; }},
-    {TT_DISPFLDRMARK, TT_DISPFLDRMARK_BEGIN, TT_DISPFLDRMARK_END, &ExpandStatics::FldRMark,
+    {TT_DISPFLDRMARK, TT_DISPFLDRMARK_BEGIN, TT_DISPFLDRMARK_END, &oz::ExpandStatics::FldRMark,
      [](const CHP& c) { return c.fDispFldRMark == 1; }},
 };
 
@@ -229,15 +229,15 @@ constexpr Toggle kToggles[] = {
 struct Group {
     int first;
     int count;
-    int ExpandStatics::*open;
+    int oz::ExpandStatics::*open;
     unsigned (*field)(const CHP&);
 };
 
 constexpr Group kGroups[] = {
-    {TT_SUPER, 2, &ExpandStatics::iss, [](const CHP& c) { return unsigned(c.iss); }},
-    {TT_SINGLEU, 11, &ExpandStatics::kul, [](const CHP& c) { return unsigned(c.kul); }},
-    {TT_BLACK, kColourCount, &ExpandStatics::color, [](const CHP& c) { return unsigned(c.ico); }},
-    {TT_LASVEGAS, 6, &ExpandStatics::animation, [](const CHP& c) { return unsigned(c.sfxtText); }},
+    {TT_SUPER, 2, &oz::ExpandStatics::iss, [](const CHP& c) { return unsigned(c.iss); }},
+    {TT_SINGLEU, 11, &oz::ExpandStatics::kul, [](const CHP& c) { return unsigned(c.kul); }},
+    {TT_BLACK, kColourCount, &oz::ExpandStatics::color, [](const CHP& c) { return unsigned(c.ico); }},
+    {TT_LASVEGAS, 6, &oz::ExpandStatics::animation, [](const CHP& c) { return unsigned(c.sfxtText); }},
 };
 
 constexpr int kNoToggle = -1;
@@ -256,7 +256,7 @@ constexpr auto kToggleOf = [] {
 void toggleBegin(ExpandData* ed, int token) {
     const Toggle& t = kToggles[kToggleOf[static_cast<size_t>(token)]];
     uint8_t& open = ed->statics.*t.open;
-    const CHP* chp = ozRecordAs<CHP>(ed);
+    const CHP* chp = oz::recordAs<CHP>(ed);
     if (chp && t.on(*chp) && open == 0) {
         EXPAND(ed, t.container, 0);
         open = 1;
@@ -287,7 +287,7 @@ void groupPlaceholder(const Group& g, ExpandData* ed, int token) {
     int container = g.first + 3 * (value - 1);
     int& open = ed->statics.*g.open;
     if (offset % 3 == 1) {
-        const CHP* chp = ozRecordAs<CHP>(ed);
+        const CHP* chp = oz::recordAs<CHP>(ed);
         if (chp && g.field(*chp) == static_cast<unsigned>(value) && open == 0) {
             EXPAND(ed, container, 0);
             open = value;
@@ -310,7 +310,7 @@ constexpr int kRunValueTokens[] = {
 };
 
 void animationEnd(ExpandData* ed, int) {
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     if (s.animation != 0) {
         EXPAND(ed, TT_ANIMATION, 1);
         s.animation = 0;
@@ -318,7 +318,7 @@ void animationEnd(ExpandData* ed, int) {
 }
 
 void fontstrEnd(ExpandData* ed, int) {
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     if (s.fontstr != 0) {
         EXPAND(ed, TT_FONTSTR, 1);
         s.fontstr = 0;
@@ -326,8 +326,8 @@ void fontstrEnd(ExpandData* ed, int) {
 }
 
 void characterPlaceholder(ExpandData* ed, int token) {
-    ExpandStatics& s = ed->statics;
-    const CHP* chp = ozRecordAs<CHP>(ed);
+    oz::ExpandStatics& s = ed->statics;
+    const CHP* chp = oz::recordAs<CHP>(ed);
     if (!chp) return;
     switch (token) {
         case TT_ANIMATION_BEGIN:
@@ -345,10 +345,10 @@ void characterPlaceholder(ExpandData* ed, int token) {
         case TT_COLOR_BEGIN:
             if (chp->ico < kColourCount) EXPAND(ed, TT_COLOR, chp->ico);
             break;
-        case TT_IBSTRMARK: ozAppendDecimal(ed, chp->ibstRMark); break;
-        case TT_IBSTRMARKDEL: ozAppendDecimal(ed, chp->ibstRMarkDel); break;
-        case TT_IBSTPROPRMARK: ozAppendDecimal(ed, chp->ibstPropRMark); break;
-        case TT_IBSTDISPFLDRMARK: ozAppendDecimal(ed, chp->ibstDispFldRMark); break;
+        case TT_IBSTRMARK: oz::appendDecimal(ed, chp->ibstRMark); break;
+        case TT_IBSTRMARKDEL: oz::appendDecimal(ed, chp->ibstRMarkDel); break;
+        case TT_IBSTPROPRMARK: oz::appendDecimal(ed, chp->ibstPropRMark); break;
+        case TT_IBSTDISPFLDRMARK: oz::appendDecimal(ed, chp->ibstDispFldRMark); break;
         case TT_DTTMRMARK: appendDate(ed, chp->dttmRMark); break;
         case TT_DTTMRMARKDEL: appendDate(ed, chp->dttmRMarkDel); break;
         case TT_DTTMPROPRMARK: appendDate(ed, chp->dttmPropRMark); break;
@@ -367,16 +367,16 @@ void characterPlaceholder(ExpandData* ed, int token) {
 // ---- Comments and pictures -------------------------------------------------
 
 void commentPlaceholder(ExpandData* ed, int token) {
-    const ATRD* atrd = ozRecordAs<ATRD>(ed);
+    const ATRD* atrd = oz::recordAs<ATRD>(ed);
     if (!atrd) return;
     if (token == TT_IBSTANNO)
-        ozAppendDecimal(ed, atrd->ibst);
+        oz::appendDecimal(ed, atrd->ibst);
     else
         writeDocumentText(ed, oz::atrdInitials(*atrd));
 }
 
 void picturePlaceholder(ExpandData* ed, int token) {
-    const FSPA* fspa = ozRecordAs<FSPA>(ed);
+    const FSPA* fspa = oz::recordAs<FSPA>(ed);
     if (!fspa) return;
     unsigned wr = fspa->wr;
     unsigned wrk = fspa->wrk;
@@ -384,22 +384,22 @@ void picturePlaceholder(ExpandData* ed, int token) {
         case TT_PIXPICWIDTH: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->xaRight) - static_cast<uint32_t>(fspa->xaLeft));
-            ozAppendDecimal(ed, static_cast<int>(ozTwipsToHPixels(ed->resolution, twips) + 0.5));
+            oz::appendDecimal(ed, static_cast<int>(ozTwipsToHPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_PIXPICHEIGHT: {
             auto twips =
                 static_cast<int16_t>(static_cast<uint32_t>(fspa->yaBottom) - static_cast<uint32_t>(fspa->yaTop));
-            ozAppendDecimal(ed, static_cast<int>(ozTwipsToVPixels(ed->resolution, twips) + 0.5));
+            oz::appendDecimal(ed, static_cast<int>(ozTwipsToVPixels(ed->resolution, twips) + 0.5));
             break;
         }
         case TT_HTMLALIGNGUESS:
             if (wr == 0 || wr == 5)
-                ozAppendValue(ed, "align=\"left\"");
+                oz::appendValue(ed, "align=\"left\"");
             else if (wr == 2 || wr == 4)
-                ozAppendValue(ed, wrk == 1 ? "align=\"right\"" : "align=\"left\"");
+                oz::appendValue(ed, wrk == 1 ? "align=\"right\"" : "align=\"left\"");
             break;
-        case TT_HTMLNEXTLINEGUESS: ozAppendValue(ed, wr == 1 ? "<br>" : "\n"); break;
+        case TT_HTMLNEXTLINEGUESS: oz::appendValue(ed, wr == 1 ? "<br>" : "\n"); break;
         default: break;
     }
 }
@@ -412,15 +412,15 @@ void titlePlaceholder(ExpandData* ed, int) {
     if (ed->valueDepth > 0) return;
     // Everything built so far, at every nesting level, goes out before the
     // title, so the title lands where the template put it.
-    ozFlushOutput(ed);
+    oz::flushOutput(ed);
     ozPrintTitle(ed, ed->assocStrings);
 }
 
-void charsetPlaceholder(ExpandData* ed, int) { ozAppendValue(ed, ed->charset.c_str()); }
-void versionPlaceholder(ExpandData* ed, int) { ozAppendValue(ed, oz_version); }
-void filenamePlaceholder(ExpandData* ed, int) { ozAppendValue(ed, ed->fileName.c_str()); }
-void listPlaceholder(ExpandData* ed, int token) { ozListPlaceholder(ed, token); }
-void tablePlaceholder(ExpandData* ed, int token) { ozTablePlaceholder(ed, token); }
+void charsetPlaceholder(ExpandData* ed, int) { oz::appendValue(ed, ed->charset.c_str()); }
+void versionPlaceholder(ExpandData* ed, int) { oz::appendValue(ed, oz_version); }
+void filenamePlaceholder(ExpandData* ed, int) { oz::appendValue(ed, ed->fileName.c_str()); }
+void listPlaceholder(ExpandData* ed, int token) { oz::listPlaceholder(ed, token); }
+void tablePlaceholder(ExpandData* ed, int token) { oz::tablePlaceholder(ed, token); }
 void noPlaceholder(ExpandData*, int) {}
 
 constexpr int kListTokens[] = {TT_OLIST_BEGIN, TT_ULIST_BEGIN, TT_OLIST_END, TT_ULIST_END,
@@ -431,12 +431,12 @@ constexpr int kListTokens[] = {TT_OLIST_BEGIN, TT_ULIST_BEGIN, TT_OLIST_END, TT_
 // each family in turn. Where two families name a token, the one listed
 // first keeps it.
 constexpr auto kHandlers = [] {
-    std::array<PlaceholderHandler, kTokenCount> h{};
+    std::array<oz::PlaceholderHandler, kTokenCount> h{};
     h.fill(noPlaceholder);
     // Which tokens have their handler (the handlers are not compared: some
     // compilers do not take their addresses as constants).
     std::array<bool, kTokenCount> taken{};
-    auto set = [&h, &taken](int token, PlaceholderHandler f) {
+    auto set = [&h, &taken](int token, oz::PlaceholderHandler f) {
         auto t = static_cast<size_t>(token);
         if (taken[t]) return;
         h[t] = f;
@@ -448,7 +448,7 @@ constexpr auto kHandlers = [] {
     set(TT_FILENAME, filenamePlaceholder);
     for (int t : kListTokens) set(t, listPlaceholder);
     for (int t = 0; t < kTokenCount; ++t)
-        if (ozTableToken(t)) set(t, tablePlaceholder);
+        if (oz::tableToken(t)) set(t, tablePlaceholder);
     for (int t : kParagraphTokens) set(t, paragraphPlaceholder);
     for (const Toggle& t : kToggles) {
         set(t.begin, toggleBegin);
@@ -456,7 +456,7 @@ constexpr auto kHandlers = [] {
     }
     // A group's containers come in threes: the container, then its begin and
     // end placeholders.
-    auto setGroup = [&](const Group& g, PlaceholderHandler f) {
+    auto setGroup = [&](const Group& g, oz::PlaceholderHandler f) {
         for (int v = 0; v < g.count; ++v) {
             set(g.first + 3 * v + 1, f);
             set(g.first + 3 * v + 2, f);

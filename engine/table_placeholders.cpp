@@ -40,7 +40,7 @@ void closeCell(ExpandData* ed, int t) {
 // never ended, as at the end of a text that stops inside a table) is closed
 // first, so that the markup stays balanced and the next table starts afresh.
 void endTable(ExpandData* ed) {
-    ExpandStatics& s = ed->statics;
+    oz::ExpandStatics& s = ed->statics;
     if (s.fintable) closeCell(ed, s.lastcell ? TT_LASTCELL : TT_CELL);
     if (!s.fttp) EXPAND(ed, TT_ROW, 1);
     EXPAND(ed, TT_TABLE, 1);
@@ -56,7 +56,7 @@ void endTable(ExpandData* ed) {
 
 // The current cell's index when it is a cell of the row, else -1.
 int currentCell(const ExpandData* ed, const TAP& tap) {
-    return ed->cellIndex >= 0 && ed->cellIndex < ozRowCells(tap) ? ed->cellIndex : -1;
+    return ed->cellIndex >= 0 && ed->cellIndex < oz::rowCells(tap) ? ed->cellIndex : -1;
 }
 
 // The current row's index when it is a row of the table's grid, else -1.
@@ -83,24 +83,24 @@ void colour(ExpandData* ed, int ico) {
 void value(ExpandData* ed, int token, const PAP& pap) {
     const TAP& tap = pap.ptap;
     const ozParseState* ps = ed->parseState;
-    int cells = ozRowCells(tap);
+    int cells = oz::rowCells(tap);
     int cell = currentCell(ed, tap);
     switch (token) {
         case TT_COLSPAN: {
             if (!pap.fInTable || cell < 0 || !ps) return;
             uint32_t i = gridEdge(ps, 0, tap.rgdxaCenter[cell]);
             uint32_t j = gridEdge(ps, i, tap.rgdxaCenter[cell + 1]);
-            ozAppendDecimal(ed, j - i);
+            oz::appendDecimal(ed, j - i);
             return;
         }
         case TT_ROWSPAN: {
             if (!ps || ps->rowSpans.empty()) {
-                ozAppendValue(ed, "1");
+                oz::appendValue(ed, "1");
                 return;
             }
             long row = currentRow(ed);
             if (row < 0 || cell < 0 || static_cast<size_t>(cell) >= ps->rowSpans[row].size()) return;
-            ozAppendDecimal(ed, ps->rowSpans[row][cell]);
+            oz::appendDecimal(ed, ps->rowSpans[row][cell]);
             return;
         }
         case TT_CELLRELWIDTH: {
@@ -108,18 +108,18 @@ void value(ExpandData* ed, int token, const PAP& pap) {
             int total = tap.rgdxaCenter[cells] - tap.rgdxaCenter[0];
             // A row of no width has no shares.
             if (total == 0) return;
-            ozAppendFixed(ed, (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total, 2);
+            oz::appendFixed(ed, (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total, 2);
             return;
         }
         case TT_CELLRELPAGEWIDTH: {
             if (cell < 0) return;
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]);
-            ozAppendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
+            oz::appendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_TABLERELWIDTH: {
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cells] - tap.rgdxaCenter[0]);
-            ozAppendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
+            oz::appendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_CELLBGCOLOR: {
@@ -135,9 +135,9 @@ void value(ExpandData* ed, int token, const PAP& pap) {
 
 }  // namespace
 
-bool ozTablePlaceholder(ExpandData* ed, int token) {
-    if (!ozTableToken(token)) return false;
-    ExpandStatics& s = ed->statics;
+bool oz::tablePlaceholder(ExpandData* ed, int token) {
+    if (!oz::tableToken(token)) return false;
+    oz::ExpandStatics& s = ed->statics;
     const ozParseState* ps = ed->parseState;
     switch (token) {
         case TT_TEXT_BEGIN:
@@ -151,15 +151,15 @@ bool ozTablePlaceholder(ExpandData* ed, int token) {
             }
             return true;
         case TT_NO_ROWS:
-            ozAppendDecimal(ed, ps ? ps->tableRowCount : 0u);
+            oz::appendDecimal(ed, ps ? ps->tableRowCount : 0u);
             return true;
         case TT_NO_COLS:
             // Columns lie between edges: no edges, no columns.
-            ozAppendDecimal(ed, ps && ps->cellEdgeCount > 0 ? ps->cellEdgeCount - 1 : 0u);
+            oz::appendDecimal(ed, ps && ps->cellEdgeCount > 0 ? ps->cellEdgeCount - 1 : 0u);
             return true;
         default: break;
     }
-    const PAP* pap = ozRecordAs<PAP>(ed);
+    const PAP* pap = oz::recordAs<PAP>(ed);
     if (!pap) return true;
     const TAP& tap = pap->ptap;
     switch (token) {
@@ -204,7 +204,7 @@ bool ozTablePlaceholder(ExpandData* ed, int token) {
             }
             break;
         case TT_LASTCELL_BEGIN:
-            if (!s.fintable && pap->fInTable && ed->cellIndex == ozRowCells(tap) - 1) {
+            if (!s.fintable && pap->fInTable && ed->cellIndex == oz::rowCells(tap) - 1) {
                 EXPAND(ed, TT_LASTCELL, 0);
                 s.fintable = 1;
                 s.lastcell = 1;

@@ -5,12 +5,14 @@
 
 #include "engine/expand.h"
 
+namespace oz {
 // The table placeholders lie in two runs of the vocabulary (with the
 // containers they expand among them).
-constexpr bool ozTableToken(int token) {
+constexpr bool tableToken(int token) {
     return (token >= TT_TABLE && token <= TT_TABLERELWIDTH) || token == TT_NO_ROWS || token == TT_NO_COLS;
 }
 
 // The table placeholders: true when `token` is one of them, whether or not it
 // appended anything.
-bool ozTablePlaceholder(ExpandData* ed, int token);
+bool tablePlaceholder(ExpandData* ed, int token);
+}  // namespace oz

@@ -309,311 +309,311 @@ constexpr TokenEntry s_Tokens[kTokenCount] = {
 };
 
 namespace {
-const TokenInfo kInfo[kTokenCount] = {
-    {TokenRole::None, 0, nullptr},
-    {TokenRole::Container, 2, nullptr},  // document
-    {TokenRole::Slot, 0, nullptr},  // begin
-    {TokenRole::Slot, 1, nullptr},  // end
-    {TokenRole::Placeholder, 0, "<title/>"},
-    {TokenRole::Container, 2, nullptr},  // paragraph
-    {TokenRole::Placeholder, 0, "<charset/>"},
-    {TokenRole::Placeholder, 0, "<version/>"},
-    {TokenRole::Container, 5, nullptr},  // justification
-    {TokenRole::Placeholder, 0, "<just/>"},
-    {TokenRole::Slot, 0, nullptr},  // left
-    {TokenRole::Slot, 2, nullptr},  // right
-    {TokenRole::Slot, 1, nullptr},  // center
-    {TokenRole::Slot, 3, nullptr},  // block
-    {TokenRole::Slot, 4, nullptr},  // asian
-    {TokenRole::Container, 2, nullptr},  // section
-    {TokenRole::Container, 2, nullptr},  // bold
-    {TokenRole::Container, 2, nullptr},  // character
-    {TokenRole::Placeholder, 0, "<bold.begin/>"},
-    {TokenRole::Placeholder, 0, "<bold.end/>"},
-    {TokenRole::Container, 2, nullptr},  // italic
-    {TokenRole::Placeholder, 0, "<italic.begin/>"},
-    {TokenRole::Placeholder, 0, "<italic.end/>"},
-    {TokenRole::Container, 2, nullptr},  // strike
-    {TokenRole::Placeholder, 0, "<strike.begin/>"},
-    {TokenRole::Placeholder, 0, "<strike.end/>"},
-    {TokenRole::Container, 2, nullptr},  // rmarkdel
-    {TokenRole::Placeholder, 0, "<rmarkdel.begin/>"},
-    {TokenRole::Placeholder, 0, "<rmarkdel.end/>"},
-    {TokenRole::Container, 2, nullptr},  // outline
-    {TokenRole::Placeholder, 0, "<outline.begin/>"},
-    {TokenRole::Placeholder, 0, "<outline.end/>"},
-    {TokenRole::Container, 2, nullptr},  // smallcaps
-    {TokenRole::Placeholder, 0, "<smallcaps.begin/>"},
-    {TokenRole::Placeholder, 0, "<smallcaps.end/>"},
-    {TokenRole::Container, 2, nullptr},  // caps
-    {TokenRole::Placeholder, 0, "<caps.begin/>"},
-    {TokenRole::Placeholder, 0, "<caps.end/>"},
-    {TokenRole::Container, 2, nullptr},  // vanish
-    {TokenRole::Placeholder, 0, "<vanish.begin/>"},
-    {TokenRole::Placeholder, 0, "<vanish.end/>"},
-    {TokenRole::Container, 2, nullptr},  // rmark
-    {TokenRole::Placeholder, 0, "<rmark.begin/>"},
-    {TokenRole::Placeholder, 0, "<rmark.end/>"},
-    {TokenRole::Container, 2, nullptr},  // shadow
-    {TokenRole::Placeholder, 0, "<shadow.begin/>"},
-    {TokenRole::Placeholder, 0, "<shadow.end/>"},
-    {TokenRole::Container, 2, nullptr},  // lowercase
-    {TokenRole::Placeholder, 0, "<lowercase.begin/>"},
-    {TokenRole::Placeholder, 0, "<lowercase.end/>"},
-    {TokenRole::Container, 2, nullptr},  // emboss
-    {TokenRole::Placeholder, 0, "<emboss.begin/>"},
-    {TokenRole::Placeholder, 0, "<emboss.end/>"},
-    {TokenRole::Container, 2, nullptr},  // imprint
-    {TokenRole::Placeholder, 0, "<imprint.begin/>"},
-    {TokenRole::Placeholder, 0, "<imprint.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dstrike
-    {TokenRole::Placeholder, 0, "<dstrike.begin/>"},
-    {TokenRole::Placeholder, 0, "<dstrike.end/>"},
-    {TokenRole::Container, 2, nullptr},  // super
-    {TokenRole::Placeholder, 0, "<super.begin/>"},
-    {TokenRole::Placeholder, 0, "<super.end/>"},
-    {TokenRole::Container, 2, nullptr},  // sub
-    {TokenRole::Placeholder, 0, "<sub.begin/>"},
-    {TokenRole::Placeholder, 0, "<sub.end/>"},
-    {TokenRole::Container, 2, nullptr},  // singleu
-    {TokenRole::Placeholder, 0, "<singleu.begin/>"},
-    {TokenRole::Placeholder, 0, "<singleu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // wordu
-    {TokenRole::Placeholder, 0, "<wordu.begin/>"},
-    {TokenRole::Placeholder, 0, "<wordu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // doubleu
-    {TokenRole::Placeholder, 0, "<doubleu.begin/>"},
-    {TokenRole::Placeholder, 0, "<doubleu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dottedu
-    {TokenRole::Placeholder, 0, "<dottedu.begin/>"},
-    {TokenRole::Placeholder, 0, "<dottedu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // hiddenu
-    {TokenRole::Placeholder, 0, "<hiddenu.begin/>"},
-    {TokenRole::Placeholder, 0, "<hiddenu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // thicku
-    {TokenRole::Placeholder, 0, "<thicku.begin/>"},
-    {TokenRole::Placeholder, 0, "<thicku.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dashu
-    {TokenRole::Placeholder, 0, "<dashu.begin/>"},
-    {TokenRole::Placeholder, 0, "<dashu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dotu
-    {TokenRole::Placeholder, 0, "<dotu.begin/>"},
-    {TokenRole::Placeholder, 0, "<dotu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dotdashu
-    {TokenRole::Placeholder, 0, "<dotdashu.begin/>"},
-    {TokenRole::Placeholder, 0, "<dotdashu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dotdotdashu
-    {TokenRole::Placeholder, 0, "<dotdotdashu.begin/>"},
-    {TokenRole::Placeholder, 0, "<dotdotdashu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // waveu
-    {TokenRole::Placeholder, 0, "<waveu.begin/>"},
-    {TokenRole::Placeholder, 0, "<waveu.end/>"},
-    {TokenRole::Container, 2, nullptr},  // black
-    {TokenRole::Placeholder, 0, "<black.begin/>"},
-    {TokenRole::Placeholder, 0, "<black.end/>"},
-    {TokenRole::Container, 2, nullptr},  // blue
-    {TokenRole::Placeholder, 0, "<blue.begin/>"},
-    {TokenRole::Placeholder, 0, "<blue.end/>"},
-    {TokenRole::Container, 2, nullptr},  // cyan
-    {TokenRole::Placeholder, 0, "<cyan.begin/>"},
-    {TokenRole::Placeholder, 0, "<cyan.end/>"},
-    {TokenRole::Container, 2, nullptr},  // green
-    {TokenRole::Placeholder, 0, "<green.begin/>"},
-    {TokenRole::Placeholder, 0, "<green.end/>"},
-    {TokenRole::Container, 2, nullptr},  // magenta
-    {TokenRole::Placeholder, 0, "<magenta.begin/>"},
-    {TokenRole::Placeholder, 0, "<magenta.end/>"},
-    {TokenRole::Container, 2, nullptr},  // red
-    {TokenRole::Placeholder, 0, "<red.begin/>"},
-    {TokenRole::Placeholder, 0, "<red.end/>"},
-    {TokenRole::Container, 2, nullptr},  // yellow
-    {TokenRole::Placeholder, 0, "<yellow.begin/>"},
-    {TokenRole::Placeholder, 0, "<yellow.end/>"},
-    {TokenRole::Container, 2, nullptr},  // white
-    {TokenRole::Placeholder, 0, "<white.begin/>"},
-    {TokenRole::Placeholder, 0, "<white.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkblue
-    {TokenRole::Placeholder, 0, "<dkblue.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkblue.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkcyan
-    {TokenRole::Placeholder, 0, "<dkcyan.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkcyan.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkgreen
-    {TokenRole::Placeholder, 0, "<dkgreen.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkgreen.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkmagenta
-    {TokenRole::Placeholder, 0, "<dkmagenta.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkmagenta.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkred
-    {TokenRole::Placeholder, 0, "<dkred.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkred.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkyellow
-    {TokenRole::Placeholder, 0, "<dkyellow.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkyellow.end/>"},
-    {TokenRole::Container, 2, nullptr},  // dkgray
-    {TokenRole::Placeholder, 0, "<dkgray.begin/>"},
-    {TokenRole::Placeholder, 0, "<dkgray.end/>"},
-    {TokenRole::Container, 2, nullptr},  // ltgray
-    {TokenRole::Placeholder, 0, "<ltgray.begin/>"},
-    {TokenRole::Placeholder, 0, "<ltgray.end/>"},
-    {TokenRole::Container, 2, nullptr},  // fontstr
-    {TokenRole::Placeholder, 0, "<fontstr.begin/>"},
-    {TokenRole::Placeholder, 0, "<fontstr.end/>"},
-    {TokenRole::Container, 16, nullptr},  // color
-    {TokenRole::Placeholder, 0, "<color.begin/>"},
-    {TokenRole::None, 0, nullptr},  // color.end
-    {TokenRole::Placeholder, 0, "<ibstrmark/>"},
-    {TokenRole::Placeholder, 0, "<ibstrmarkdel/>"},
-    {TokenRole::Placeholder, 0, "<dttmrmark/>"},
-    {TokenRole::Placeholder, 0, "<dttmrmarkdel/>"},
-    {TokenRole::Container, 2, nullptr},  // proprmark
-    {TokenRole::Placeholder, 0, "<proprmark.begin/>"},
-    {TokenRole::Placeholder, 0, "<proprmark.end/>"},
-    {TokenRole::Placeholder, 0, "<ibstPropRMark/>"},
-    {TokenRole::Placeholder, 0, "<dttmPropRMark/>"},
-    {TokenRole::Container, 2, nullptr},  // LasVegas
-    {TokenRole::Placeholder, 0, "<lasvegas.begin/>"},
-    {TokenRole::Placeholder, 0, "<lasvegas.end/>"},
-    {TokenRole::Container, 2, nullptr},  // BackgroundBlink
-    {TokenRole::Placeholder, 0, "<backgroundblink.begin/>"},
-    {TokenRole::Placeholder, 0, "<backgroundblink.end/>"},
-    {TokenRole::Container, 2, nullptr},  // SparkleText
-    {TokenRole::Placeholder, 0, "<sparkletext.begin/>"},
-    {TokenRole::Placeholder, 0, "<sparkletext.end/>"},
-    {TokenRole::Container, 2, nullptr},  // MarchingAnts
-    {TokenRole::Placeholder, 0, "<marchingants.begin/>"},
-    {TokenRole::Placeholder, 0, "<marchingants.end/>"},
-    {TokenRole::Container, 2, nullptr},  // MarchingRedAnts
-    {TokenRole::Placeholder, 0, "<marchingredants.begin/>"},
-    {TokenRole::Placeholder, 0, "<marchingredants.end/>"},
-    {TokenRole::Container, 2, nullptr},  // Shimmer
-    {TokenRole::Placeholder, 0, "<shimmer.begin/>"},
-    {TokenRole::Placeholder, 0, "<shimmer.end/>"},
-    {TokenRole::Container, 2, nullptr},  // ANIMATION
-    {TokenRole::Placeholder, 0, "<animation.begin/>"},
-    {TokenRole::Placeholder, 0, "<animation.end/>"},
-    {TokenRole::Container, 2, nullptr},  // DispFldRMark
-    {TokenRole::Placeholder, 0, "<DispFldRMark.begin/>"},
-    {TokenRole::Placeholder, 0, "<DispFldRMark.end/>"},
-    {TokenRole::Placeholder, 0, "<ibstdispfldrmark/>"},
-    {TokenRole::Placeholder, 0, "<dttmdispfldrmark/>"},
-    {TokenRole::Placeholder, 0, "<xstDispFldRMark/>"},
-    {TokenRole::Container, 2, nullptr},  // olist
-    {TokenRole::Placeholder, 0, "<olist.begin/>"},
-    {TokenRole::Placeholder, 0, "<olist.end/>"},
-    {TokenRole::Container, 2, nullptr},  // ulist
-    {TokenRole::Placeholder, 0, "<ulist.begin/>"},
-    {TokenRole::Placeholder, 0, "<ulist.end/>"},
-    {TokenRole::Container, 2, nullptr},  // entry
-    {TokenRole::Placeholder, 0, "<entry.begin/>"},
-    {TokenRole::Placeholder, 0, "<entry.end/>"},
-    {TokenRole::Container, 5, nullptr},  // numbering
-    {TokenRole::Slot, 0, nullptr},  // arabic
-    {TokenRole::Slot, 1, nullptr},  // upperroman
-    {TokenRole::Slot, 2, nullptr},  // lowerroman
-    {TokenRole::Slot, 3, nullptr},  // uppercasen
-    {TokenRole::Slot, 4, nullptr},  // lowercasen
-    {TokenRole::Placeholder, 0, "<nfc/>"},
-    {TokenRole::Placeholder, 0, "<start/>"},
-    {TokenRole::Container, 2, nullptr},  // table
-    {TokenRole::Placeholder, 0, "<table.begin/>"},
-    {TokenRole::Placeholder, 0, "<table.end/>"},
-    {TokenRole::Container, 2, nullptr},  // row
-    {TokenRole::Placeholder, 0, "<row.begin/>"},
-    {TokenRole::Placeholder, 0, "<row.end/>"},
-    {TokenRole::Container, 2, nullptr},  // cell
-    {TokenRole::Placeholder, 0, "<cell.begin/>"},
-    {TokenRole::Placeholder, 0, "<cell.end/>"},
-    {TokenRole::Container, 2, nullptr},  // lastcell
-    {TokenRole::Placeholder, 0, "<lastcell.begin/>"},
-    {TokenRole::Placeholder, 0, "<lastcell.end/>"},
-    {TokenRole::Placeholder, 0, "<colspan/>"},
-    {TokenRole::Placeholder, 0, "<rowspan/>"},
-    {TokenRole::Container, 2, nullptr},  // text
-    {TokenRole::Placeholder, 0, "<text.begin/>"},
-    {TokenRole::Placeholder, 0, "<text.end/>"},
-    {TokenRole::Placeholder, 0, "<cellrelwidth/>"},
-    {TokenRole::Placeholder, 0, "<cellrelpagewidth/>"},
-    {TokenRole::Placeholder, 0, "<cellbgcolor/>"},
-    {TokenRole::Placeholder, 0, "<tablerelwidth/>"},
-    {TokenRole::None, 0, nullptr},  // style
-    {TokenRole::Container, 2, nullptr},  // comment
-    {TokenRole::Placeholder, 0, "<ibstanno/>"},
-    {TokenRole::Placeholder, 0, "<xstUsrInitl/>"},
-    {TokenRole::Placeholder, 0, "<mmParaBefore/>"},
-    {TokenRole::Placeholder, 0, "<mmParaAfter/>"},
-    {TokenRole::Placeholder, 0, "<mmParaLeft/>"},
-    {TokenRole::Placeholder, 0, "<mmParaRight/>"},
-    {TokenRole::Placeholder, 0, "<mmParaLeft1/>"},
-    {TokenRole::Container, 27, nullptr},  // border
-    {TokenRole::Slot, 0, nullptr},  // noned
-    {TokenRole::Slot, 1, nullptr},  // singled
-    {TokenRole::Slot, 2, nullptr},  // thickd
-    {TokenRole::Slot, 3, nullptr},  // doubled
-    {TokenRole::Slot, 4, nullptr},  // number4d
-    {TokenRole::Slot, 5, nullptr},  // hairlined
-    {TokenRole::Slot, 6, nullptr},  // dotd
-    {TokenRole::Slot, 7, nullptr},  // dashlargegapd
-    {TokenRole::Slot, 8, nullptr},  // dotdashd
-    {TokenRole::Slot, 9, nullptr},  // dotdotdashd
-    {TokenRole::Slot, 10, nullptr},  // tripled
-    {TokenRole::Slot, 11, nullptr},  // thin-thicksmallgapd
-    {TokenRole::Slot, 12, nullptr},  // thick-thinsmallgapd
-    {TokenRole::Slot, 13, nullptr},  // thin-thick-thinsmallgapd
-    {TokenRole::Slot, 14, nullptr},  // thin-thickmediumgapd
-    {TokenRole::Slot, 15, nullptr},  // thick-thinmediumgapd
-    {TokenRole::Slot, 16, nullptr},  // thin-thick-thinmediumgapd
-    {TokenRole::Slot, 17, nullptr},  // thin-thicklargegapd
-    {TokenRole::Slot, 18, nullptr},  // thick-thinlargegapd
-    {TokenRole::Slot, 19, nullptr},  // thin-thick-thinlargegapd
-    {TokenRole::Slot, 20, nullptr},  // waved
-    {TokenRole::Slot, 21, nullptr},  // doublewaved
-    {TokenRole::Slot, 22, nullptr},  // dashsmallgapd
-    {TokenRole::Slot, 23, nullptr},  // dashdotstrokedd
-    {TokenRole::Slot, 24, nullptr},  // emboss3Dd
-    {TokenRole::Slot, 25, nullptr},  // engrave3Dd
-    {TokenRole::Slot, 26, nullptr},  // defaultd
-    {TokenRole::Placeholder, 0, "<bordertopstyle/>"},
-    {TokenRole::Placeholder, 0, "<bordertopcolor/>"},
-    {TokenRole::Placeholder, 0, "<borderleftstyle/>"},
-    {TokenRole::Placeholder, 0, "<borderleftcolor/>"},
-    {TokenRole::Placeholder, 0, "<borderrightstyle/>"},
-    {TokenRole::Placeholder, 0, "<borderrightcolor/>"},
-    {TokenRole::Placeholder, 0, "<borderbottomstyle/>"},
-    {TokenRole::Placeholder, 0, "<borderbottomcolor/>"},
-    {TokenRole::Placeholder, 0, "<mmPadTop/>"},
-    {TokenRole::Placeholder, 0, "<mmPadRight/>"},
-    {TokenRole::Placeholder, 0, "<mmPadBottom/>"},
-    {TokenRole::Placeholder, 0, "<mmPadLeft/>"},
-    {TokenRole::Placeholder, 0, "<mmLineHeight/>"},
-    {TokenRole::Placeholder, 0, "<parabgcolor/>"},
-    {TokenRole::Placeholder, 0, "<parafgcolor/>"},
-    {TokenRole::Container, 1, nullptr},  // picture
-    {TokenRole::Placeholder, 0, "<pixPicWidth/>"},
-    {TokenRole::Placeholder, 0, "<pixPicHeight/>"},
-    {TokenRole::Placeholder, 0, "<htmlAlignGuess/>"},
-    {TokenRole::Placeholder, 0, "<htmlNextLineGuess/>"},
-    {TokenRole::Container, 1, nullptr},  // pmargin
-    {TokenRole::Container, 1, nullptr},  // pborder
-    {TokenRole::Placeholder, 0, "<paramargin/>"},
-    {TokenRole::Placeholder, 0, "<paraborder/>"},
-    {TokenRole::Container, 6, nullptr},  // tableoverrides
-    {TokenRole::Slot, 0, nullptr},  // ParaBefore
-    {TokenRole::Slot, 2, nullptr},  // ParaAfter
-    {TokenRole::Slot, 3, nullptr},  // ParaLeft
-    {TokenRole::Slot, 1, nullptr},  // ParaRight
-    {TokenRole::Slot, 4, nullptr},  // ParaLeft1
-    {TokenRole::Placeholder, 0, "<filename/>"},
-    {TokenRole::None, 0, nullptr},  // htmlgraphic
-    {TokenRole::Placeholder, 0, "<no_rows/>"},
-    {TokenRole::Placeholder, 0, "<no_cols/>"},
-    {TokenRole::Container, 1, nullptr},  // charentity
-    {TokenRole::Slot, 5, nullptr},  // VertMergedCells
+const oz::TokenInfo kInfo[kTokenCount] = {
+    {oz::TokenRole::None, 0, nullptr},
+    {oz::TokenRole::Container, 2, nullptr},  // document
+    {oz::TokenRole::Slot, 0, nullptr},  // begin
+    {oz::TokenRole::Slot, 1, nullptr},  // end
+    {oz::TokenRole::Placeholder, 0, "<title/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // paragraph
+    {oz::TokenRole::Placeholder, 0, "<charset/>"},
+    {oz::TokenRole::Placeholder, 0, "<version/>"},
+    {oz::TokenRole::Container, 5, nullptr},  // justification
+    {oz::TokenRole::Placeholder, 0, "<just/>"},
+    {oz::TokenRole::Slot, 0, nullptr},  // left
+    {oz::TokenRole::Slot, 2, nullptr},  // right
+    {oz::TokenRole::Slot, 1, nullptr},  // center
+    {oz::TokenRole::Slot, 3, nullptr},  // block
+    {oz::TokenRole::Slot, 4, nullptr},  // asian
+    {oz::TokenRole::Container, 2, nullptr},  // section
+    {oz::TokenRole::Container, 2, nullptr},  // bold
+    {oz::TokenRole::Container, 2, nullptr},  // character
+    {oz::TokenRole::Placeholder, 0, "<bold.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<bold.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // italic
+    {oz::TokenRole::Placeholder, 0, "<italic.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<italic.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // strike
+    {oz::TokenRole::Placeholder, 0, "<strike.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<strike.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // rmarkdel
+    {oz::TokenRole::Placeholder, 0, "<rmarkdel.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<rmarkdel.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // outline
+    {oz::TokenRole::Placeholder, 0, "<outline.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<outline.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // smallcaps
+    {oz::TokenRole::Placeholder, 0, "<smallcaps.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<smallcaps.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // caps
+    {oz::TokenRole::Placeholder, 0, "<caps.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<caps.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // vanish
+    {oz::TokenRole::Placeholder, 0, "<vanish.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<vanish.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // rmark
+    {oz::TokenRole::Placeholder, 0, "<rmark.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<rmark.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // shadow
+    {oz::TokenRole::Placeholder, 0, "<shadow.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<shadow.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // lowercase
+    {oz::TokenRole::Placeholder, 0, "<lowercase.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<lowercase.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // emboss
+    {oz::TokenRole::Placeholder, 0, "<emboss.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<emboss.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // imprint
+    {oz::TokenRole::Placeholder, 0, "<imprint.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<imprint.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dstrike
+    {oz::TokenRole::Placeholder, 0, "<dstrike.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dstrike.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // super
+    {oz::TokenRole::Placeholder, 0, "<super.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<super.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // sub
+    {oz::TokenRole::Placeholder, 0, "<sub.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<sub.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // singleu
+    {oz::TokenRole::Placeholder, 0, "<singleu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<singleu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // wordu
+    {oz::TokenRole::Placeholder, 0, "<wordu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<wordu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // doubleu
+    {oz::TokenRole::Placeholder, 0, "<doubleu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<doubleu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dottedu
+    {oz::TokenRole::Placeholder, 0, "<dottedu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dottedu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // hiddenu
+    {oz::TokenRole::Placeholder, 0, "<hiddenu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<hiddenu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // thicku
+    {oz::TokenRole::Placeholder, 0, "<thicku.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<thicku.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dashu
+    {oz::TokenRole::Placeholder, 0, "<dashu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dashu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dotu
+    {oz::TokenRole::Placeholder, 0, "<dotu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dotu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dotdashu
+    {oz::TokenRole::Placeholder, 0, "<dotdashu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dotdashu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dotdotdashu
+    {oz::TokenRole::Placeholder, 0, "<dotdotdashu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dotdotdashu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // waveu
+    {oz::TokenRole::Placeholder, 0, "<waveu.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<waveu.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // black
+    {oz::TokenRole::Placeholder, 0, "<black.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<black.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // blue
+    {oz::TokenRole::Placeholder, 0, "<blue.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<blue.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // cyan
+    {oz::TokenRole::Placeholder, 0, "<cyan.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<cyan.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // green
+    {oz::TokenRole::Placeholder, 0, "<green.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<green.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // magenta
+    {oz::TokenRole::Placeholder, 0, "<magenta.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<magenta.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // red
+    {oz::TokenRole::Placeholder, 0, "<red.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<red.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // yellow
+    {oz::TokenRole::Placeholder, 0, "<yellow.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<yellow.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // white
+    {oz::TokenRole::Placeholder, 0, "<white.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<white.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkblue
+    {oz::TokenRole::Placeholder, 0, "<dkblue.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkblue.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkcyan
+    {oz::TokenRole::Placeholder, 0, "<dkcyan.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkcyan.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkgreen
+    {oz::TokenRole::Placeholder, 0, "<dkgreen.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkgreen.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkmagenta
+    {oz::TokenRole::Placeholder, 0, "<dkmagenta.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkmagenta.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkred
+    {oz::TokenRole::Placeholder, 0, "<dkred.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkred.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkyellow
+    {oz::TokenRole::Placeholder, 0, "<dkyellow.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkyellow.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // dkgray
+    {oz::TokenRole::Placeholder, 0, "<dkgray.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<dkgray.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // ltgray
+    {oz::TokenRole::Placeholder, 0, "<ltgray.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<ltgray.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // fontstr
+    {oz::TokenRole::Placeholder, 0, "<fontstr.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<fontstr.end/>"},
+    {oz::TokenRole::Container, 16, nullptr},  // color
+    {oz::TokenRole::Placeholder, 0, "<color.begin/>"},
+    {oz::TokenRole::None, 0, nullptr},  // color.end
+    {oz::TokenRole::Placeholder, 0, "<ibstrmark/>"},
+    {oz::TokenRole::Placeholder, 0, "<ibstrmarkdel/>"},
+    {oz::TokenRole::Placeholder, 0, "<dttmrmark/>"},
+    {oz::TokenRole::Placeholder, 0, "<dttmrmarkdel/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // proprmark
+    {oz::TokenRole::Placeholder, 0, "<proprmark.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<proprmark.end/>"},
+    {oz::TokenRole::Placeholder, 0, "<ibstPropRMark/>"},
+    {oz::TokenRole::Placeholder, 0, "<dttmPropRMark/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // LasVegas
+    {oz::TokenRole::Placeholder, 0, "<lasvegas.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<lasvegas.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // BackgroundBlink
+    {oz::TokenRole::Placeholder, 0, "<backgroundblink.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<backgroundblink.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // SparkleText
+    {oz::TokenRole::Placeholder, 0, "<sparkletext.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<sparkletext.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // MarchingAnts
+    {oz::TokenRole::Placeholder, 0, "<marchingants.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<marchingants.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // MarchingRedAnts
+    {oz::TokenRole::Placeholder, 0, "<marchingredants.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<marchingredants.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // Shimmer
+    {oz::TokenRole::Placeholder, 0, "<shimmer.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<shimmer.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // ANIMATION
+    {oz::TokenRole::Placeholder, 0, "<animation.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<animation.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // DispFldRMark
+    {oz::TokenRole::Placeholder, 0, "<DispFldRMark.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<DispFldRMark.end/>"},
+    {oz::TokenRole::Placeholder, 0, "<ibstdispfldrmark/>"},
+    {oz::TokenRole::Placeholder, 0, "<dttmdispfldrmark/>"},
+    {oz::TokenRole::Placeholder, 0, "<xstDispFldRMark/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // olist
+    {oz::TokenRole::Placeholder, 0, "<olist.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<olist.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // ulist
+    {oz::TokenRole::Placeholder, 0, "<ulist.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<ulist.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // entry
+    {oz::TokenRole::Placeholder, 0, "<entry.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<entry.end/>"},
+    {oz::TokenRole::Container, 5, nullptr},  // numbering
+    {oz::TokenRole::Slot, 0, nullptr},  // arabic
+    {oz::TokenRole::Slot, 1, nullptr},  // upperroman
+    {oz::TokenRole::Slot, 2, nullptr},  // lowerroman
+    {oz::TokenRole::Slot, 3, nullptr},  // uppercasen
+    {oz::TokenRole::Slot, 4, nullptr},  // lowercasen
+    {oz::TokenRole::Placeholder, 0, "<nfc/>"},
+    {oz::TokenRole::Placeholder, 0, "<start/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // table
+    {oz::TokenRole::Placeholder, 0, "<table.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<table.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // row
+    {oz::TokenRole::Placeholder, 0, "<row.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<row.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // cell
+    {oz::TokenRole::Placeholder, 0, "<cell.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<cell.end/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // lastcell
+    {oz::TokenRole::Placeholder, 0, "<lastcell.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<lastcell.end/>"},
+    {oz::TokenRole::Placeholder, 0, "<colspan/>"},
+    {oz::TokenRole::Placeholder, 0, "<rowspan/>"},
+    {oz::TokenRole::Container, 2, nullptr},  // text
+    {oz::TokenRole::Placeholder, 0, "<text.begin/>"},
+    {oz::TokenRole::Placeholder, 0, "<text.end/>"},
+    {oz::TokenRole::Placeholder, 0, "<cellrelwidth/>"},
+    {oz::TokenRole::Placeholder, 0, "<cellrelpagewidth/>"},
+    {oz::TokenRole::Placeholder, 0, "<cellbgcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<tablerelwidth/>"},
+    {oz::TokenRole::None, 0, nullptr},  // style
+    {oz::TokenRole::Container, 2, nullptr},  // comment
+    {oz::TokenRole::Placeholder, 0, "<ibstanno/>"},
+    {oz::TokenRole::Placeholder, 0, "<xstUsrInitl/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmParaBefore/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmParaAfter/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmParaLeft/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmParaRight/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmParaLeft1/>"},
+    {oz::TokenRole::Container, 27, nullptr},  // border
+    {oz::TokenRole::Slot, 0, nullptr},  // noned
+    {oz::TokenRole::Slot, 1, nullptr},  // singled
+    {oz::TokenRole::Slot, 2, nullptr},  // thickd
+    {oz::TokenRole::Slot, 3, nullptr},  // doubled
+    {oz::TokenRole::Slot, 4, nullptr},  // number4d
+    {oz::TokenRole::Slot, 5, nullptr},  // hairlined
+    {oz::TokenRole::Slot, 6, nullptr},  // dotd
+    {oz::TokenRole::Slot, 7, nullptr},  // dashlargegapd
+    {oz::TokenRole::Slot, 8, nullptr},  // dotdashd
+    {oz::TokenRole::Slot, 9, nullptr},  // dotdotdashd
+    {oz::TokenRole::Slot, 10, nullptr},  // tripled
+    {oz::TokenRole::Slot, 11, nullptr},  // thin-thicksmallgapd
+    {oz::TokenRole::Slot, 12, nullptr},  // thick-thinsmallgapd
+    {oz::TokenRole::Slot, 13, nullptr},  // thin-thick-thinsmallgapd
+    {oz::TokenRole::Slot, 14, nullptr},  // thin-thickmediumgapd
+    {oz::TokenRole::Slot, 15, nullptr},  // thick-thinmediumgapd
+    {oz::TokenRole::Slot, 16, nullptr},  // thin-thick-thinmediumgapd
+    {oz::TokenRole::Slot, 17, nullptr},  // thin-thicklargegapd
+    {oz::TokenRole::Slot, 18, nullptr},  // thick-thinlargegapd
+    {oz::TokenRole::Slot, 19, nullptr},  // thin-thick-thinlargegapd
+    {oz::TokenRole::Slot, 20, nullptr},  // waved
+    {oz::TokenRole::Slot, 21, nullptr},  // doublewaved
+    {oz::TokenRole::Slot, 22, nullptr},  // dashsmallgapd
+    {oz::TokenRole::Slot, 23, nullptr},  // dashdotstrokedd
+    {oz::TokenRole::Slot, 24, nullptr},  // emboss3Dd
+    {oz::TokenRole::Slot, 25, nullptr},  // engrave3Dd
+    {oz::TokenRole::Slot, 26, nullptr},  // defaultd
+    {oz::TokenRole::Placeholder, 0, "<bordertopstyle/>"},
+    {oz::TokenRole::Placeholder, 0, "<bordertopcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderleftstyle/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderleftcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderrightstyle/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderrightcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderbottomstyle/>"},
+    {oz::TokenRole::Placeholder, 0, "<borderbottomcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmPadTop/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmPadRight/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmPadBottom/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmPadLeft/>"},
+    {oz::TokenRole::Placeholder, 0, "<mmLineHeight/>"},
+    {oz::TokenRole::Placeholder, 0, "<parabgcolor/>"},
+    {oz::TokenRole::Placeholder, 0, "<parafgcolor/>"},
+    {oz::TokenRole::Container, 1, nullptr},  // picture
+    {oz::TokenRole::Placeholder, 0, "<pixPicWidth/>"},
+    {oz::TokenRole::Placeholder, 0, "<pixPicHeight/>"},
+    {oz::TokenRole::Placeholder, 0, "<htmlAlignGuess/>"},
+    {oz::TokenRole::Placeholder, 0, "<htmlNextLineGuess/>"},
+    {oz::TokenRole::Container, 1, nullptr},  // pmargin
+    {oz::TokenRole::Container, 1, nullptr},  // pborder
+    {oz::TokenRole::Placeholder, 0, "<paramargin/>"},
+    {oz::TokenRole::Placeholder, 0, "<paraborder/>"},
+    {oz::TokenRole::Container, 6, nullptr},  // tableoverrides
+    {oz::TokenRole::Slot, 0, nullptr},  // ParaBefore
+    {oz::TokenRole::Slot, 2, nullptr},  // ParaAfter
+    {oz::TokenRole::Slot, 3, nullptr},  // ParaLeft
+    {oz::TokenRole::Slot, 1, nullptr},  // ParaRight
+    {oz::TokenRole::Slot, 4, nullptr},  // ParaLeft1
+    {oz::TokenRole::Placeholder, 0, "<filename/>"},
+    {oz::TokenRole::None, 0, nullptr},  // htmlgraphic
+    {oz::TokenRole::Placeholder, 0, "<no_rows/>"},
+    {oz::TokenRole::Placeholder, 0, "<no_cols/>"},
+    {oz::TokenRole::Container, 1, nullptr},  // charentity
+    {oz::TokenRole::Slot, 5, nullptr},  // VertMergedCells
 };
-const TokenInfo kNoInfo{};
+const oz::TokenInfo kNoInfo{};
 }  // namespace
 
-const TokenInfo& ozTokenInfo(int token) {
+const oz::TokenInfo& oz::tokenInfo(int token) {
     if (token < 0 || token >= kTokenCount) return kNoInfo;
     return kInfo[token];
 }

@@ -151,7 +151,7 @@ size_t readBlipRecord(Blip* blip, ByteCursor& cur) {
 bool loadDelayedBlip(Blip* blip, ozStream* delay) {
     if (!blip->delayed) return true;
     uint64_t at = blip->fbse.foDelay;
-    uint64_t size = delay ? ozStream_size(delay) : 0;
+    uint64_t size = delay ? streamSize(delay) : 0;
     std::vector<uint8_t> head = streamWindow(delay, at, cbMSOFBH);
     if (head.size() < cbMSOFBH) {
         ozWarning("picture store: a picture at %llu lies past the main stream's %llu bytes; no picture\n",

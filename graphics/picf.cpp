@@ -175,7 +175,7 @@ int ozGetPICF(int version, PICF* picf, ozStream* stream) {
     uint32_t lcb = read_32ubit(stream);
     // The window is the whole picture as the descriptor claims it, but never
     // less than the fixed fields; it ends at the stream's end.
-    uint64_t want = std::max<uint64_t>(lcb, ozPICFFieldsSize(version));
+    uint64_t want = std::max<uint64_t>(lcb, oz::picfFieldsSize(version));
     std::vector<uint8_t> bytes = oz::streamWindow(stream, at, want);
     oz::ByteCursor cur(bytes);
     int r = ozGetPICF(version, picf, cur);

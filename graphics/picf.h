@@ -44,8 +44,10 @@ struct PICF {
     std::optional<std::vector<uint8_t>> pictureStream;
 };
 
+namespace oz {
 // Bytes of the fixed fields: 68 in Word 97 documents (version 7), 58 before.
-inline size_t ozPICFFieldsSize(int version) { return version == 7 ? 68 : 58; }
+inline size_t picfFieldsSize(int version) { return version == 7 ? 68 : 58; }
+}  // namespace oz
 
 void ozGetBITMAP(std::array<uint8_t, 14>& block, oz::ByteCursor& cur);
 void ozGetrc(std::array<uint8_t, 14>& block, oz::ByteCursor& cur);

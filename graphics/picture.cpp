@@ -80,12 +80,12 @@ std::string texFileName(const std::string& name) {
 
 }  // namespace oz
 
-bool ozIsLaTeXConfig(const char* config) {
+bool oz::isLaTeXConfig(const char* config) {
     return config && (std::strstr(config, "ozLaTeX.xml") || std::strstr(config, "ozCleanLaTeX.xml"));
 }
 
 std::string ozPrintGraphics(const char* config, int kind, int width, int height, const std::string& name) {
-    if (ozIsLaTeXConfig(config)) {
+    if (oz::isLaTeXConfig(config)) {
         std::string w = side(width), h = side(height);
         if (width <= 0 && height <= 0) w = h = "\\baselineskip";
         return format("\n\\resizebox{%s}{%s}\t\t  {\\includegraphics{%s}}\t\t  \n-- %#.2x graphic -- \n", w.c_str(),
@@ -108,7 +108,7 @@ std::string latexEmptyFrame(int kind, int width, int height) {
 
 std::string ozStrangeNoGraphicData(const char* config, int kind) {
     ozError(("Strange No Graphic Data in the 0x01/0x08 graphic\n"));
-    if (ozIsLaTeXConfig(config))
+    if (oz::isLaTeXConfig(config))
         return format(
             "\n\\resizebox*{\\baselineskip}{!}{\\includegraphics{placeholder.eps}} \t\t  \n-- %#.2x graphic: "
             "StrangeNoGraphicData --",

@@ -5,8 +5,10 @@
 
 #include <string>
 
+namespace oz {
 // True when the configuration's name selects the LaTeX picture forms.
-bool ozIsLaTeXConfig(const char* config);
+bool isLaTeXConfig(const char* config);
+}  // namespace oz
 // kind: the special character, 1 (inline picture) or 8 (drawn object); name:
 // the file written, directory part included.
 std::string ozPrintGraphics(const char* config, int kind, int width, int height, const std::string& name);

@@ -7,7 +7,7 @@ namespace oz {
 std::vector<uint8_t> streamWindow(ozStream* s, uint64_t offset, uint64_t length) {
     std::vector<uint8_t> out;
     if (!s) return out;
-    uint64_t size = ozStream_size(s);
+    uint64_t size = streamSize(s);
     if (offset >= size || offset > UINT32_MAX) return out;
     uint64_t n = std::min(length, size - offset);
     if (n == 0) return out;

@@ -20,7 +20,7 @@ void fromStream(Rec& r, ozStream* s, size_t size, Reader read) {
 
 }  // namespace
 
-void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur) {
+void oz::readATRDBody(ATRD& a, oz::ByteCursor& cur) {
     for (auto& u : a.xstUsrInitl) u = cur.u16();
     a.ibst = cur.s16();
     a.ak = cur.u16();
@@ -28,11 +28,11 @@ void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur) {
     a.lTagBkmk = cur.s32();
 }
 
-void ozGetATRD(ATRD& a, ozStream* s) { fromStream(a, s, cbATRD, ozGetATRD_internal); }
+void ozGetATRD(ATRD& a, ozStream* s) { fromStream(a, s, cbATRD, oz::readATRDBody); }
 
 void ozInitBKF(BKF& b) { b = BKF{}; }
 
-void ozGetBKF_internal(BKF& b, oz::ByteCursor& cur) {
+void oz::readBKFBody(BKF& b, oz::ByteCursor& cur) {
     b.ibkl = cur.s16();
     uint16_t w = cur.u16();
     b.itcFirst = w & 0x7F;
@@ -41,22 +41,22 @@ void ozGetBKF_internal(BKF& b, oz::ByteCursor& cur) {
     b.fCol = (w >> 15) & 1;
 }
 
-void ozGetBKF(BKF& b, ozStream* s) { fromStream(b, s, cbBKF, ozGetBKF_internal); }
+void ozGetBKF(BKF& b, ozStream* s) { fromStream(b, s, cbBKF, oz::readBKFBody); }
 
-void ozGetBKL_internal(BKL& b, oz::ByteCursor& cur) { b.ibkf = cur.s16(); }
+void oz::readBKLBody(BKL& b, oz::ByteCursor& cur) { b.ibkf = cur.s16(); }
 
-void ozGetBKL(BKL& b, ozStream* s) { fromStream(b, s, cbBKL, ozGetBKL_internal); }
+void ozGetBKL(BKL& b, ozStream* s) { fromStream(b, s, cbBKL, oz::readBKLBody); }
 
-void ozGetSED_internal(SED& s, oz::ByteCursor& cur) {
+void oz::readSEDBody(SED& s, oz::ByteCursor& cur) {
     s.fn = cur.s16();
     s.fcSepx = cur.u32();
     s.fnMpr = cur.s16();
     s.fcMpr = cur.u32();
 }
 
-void ozGetSED(SED& sed, ozStream* s) { fromStream(sed, s, cbSED, ozGetSED_internal); }
+void ozGetSED(SED& sed, ozStream* s) { fromStream(sed, s, cbSED, oz::readSEDBody); }
 
-void ozGetBKD_internal(BKD& b, oz::ByteCursor& cur) {
+void oz::readBKDBody(BKD& b, oz::ByteCursor& cur) {
     b.ipgd = cur.s16();
     b.dcpDepend = cur.s16();
     uint16_t w = cur.u16();
@@ -69,9 +69,9 @@ void ozGetBKD_internal(BKD& b, oz::ByteCursor& cur) {
     b.fSpare = (w >> 13) & 7;
 }
 
-void ozGetBKD(BKD& b, ozStream* s) { fromStream(b, s, cbBKD, ozGetBKD_internal); }
+void ozGetBKD(BKD& b, ozStream* s) { fromStream(b, s, cbBKD, oz::readBKDBody); }
 
-void ozGetFTXBXS_internal(FTXBXS& f, oz::ByteCursor& cur) {
+void oz::readFTXBXSBody(FTXBXS& f, oz::ByteCursor& cur) {
     f.cTxbx = cur.s32();
     f.cReusable = cur.s32();
     f.fReusable = cur.s16();
@@ -90,38 +90,38 @@ void ozListFTXBXS(const FTXBXS& f) {
 }
 
 void ozGetFTXBXS(FTXBXS& f, ozStream* s) {
-    fromStream(f, s, cbFTXBXS, ozGetFTXBXS_internal);
+    fromStream(f, s, cbFTXBXS, oz::readFTXBXSBody);
     ozListFTXBXS(f);
 }
 
 int ozGetATRD_PLCF(oz::Plcf<ATRD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbATRD, table, ozGetATRD_internal, "annotation references");
+    return oz::readPLCF(s, fc, lcb, cbATRD, table, oz::readATRDBody, "annotation references");
 }
 
 int ozGetBKF_PLCF(oz::Plcf<BKF>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbBKF, table, ozGetBKF_internal, "annotation bookmark starts");
+    return oz::readPLCF(s, fc, lcb, cbBKF, table, oz::readBKFBody, "annotation bookmark starts");
 }
 
 int ozGetBKL_PLCF(oz::Plcf<BKL>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
     // Word (6, 95 and 97 alike) writes bookmark-end tables as positions only:
     // n bookmarks take 4(n+1) bytes. Counting 2-byte records there would
     // drop the ends of every bookmark past two thirds of the table.
-    return oz::readPLCF(s, fc, lcb, 0, table, ozGetBKL_internal, "annotation bookmark ends");
+    return oz::readPLCF(s, fc, lcb, 0, table, oz::readBKLBody, "annotation bookmark ends");
 }
 
 int ozGetSED_PLCF(oz::Plcf<SED>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbSED, table, ozGetSED_internal, "section descriptors");
+    return oz::readPLCF(s, fc, lcb, cbSED, table, oz::readSEDBody, "section descriptors");
 }
 
 int ozGetBKD_PLCF(oz::Plcf<BKD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    int r = oz::readPLCF(s, fc, lcb, cbBKD, table, ozGetBKD_internal, "text-box break descriptors");
+    int r = oz::readPLCF(s, fc, lcb, cbBKD, table, oz::readBKDBody, "text-box break descriptors");
     for (uint32_t cp : table.cps) ozError(("bkd cp is %d\n", static_cast<int>(cp)));
     for (const BKD& b : table.recs) ozError(("bkd id is %x\n", static_cast<unsigned>(static_cast<int>(b.ipgd))));
     return r;
 }
 
 int ozGetFTXBXS_PLCF(oz::Plcf<FTXBXS>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    int r = oz::readPLCF(s, fc, lcb, cbFTXBXS, table, ozGetFTXBXS_internal, "text-box story descriptors");
+    int r = oz::readPLCF(s, fc, lcb, cbFTXBXS, table, oz::readFTXBXSBody, "text-box story descriptors");
     for (const FTXBXS& f : table.recs) ozListFTXBXS(f);
     return r;
 }

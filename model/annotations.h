@@ -78,20 +78,32 @@ struct FTXBXS {
 };
 constexpr size_t cbFTXBXS = 22;
 
+namespace oz {
 // Record readers: exactly one record from the cursor, or from the stream's
 // current position (bytes past the stream's end read as zeros).
-void ozGetATRD_internal(ATRD& a, oz::ByteCursor& cur);
+void readATRDBody(ATRD& a, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetATRD(ATRD& a, ozStream* s);
 void ozInitBKF(BKF& b);
-void ozGetBKF_internal(BKF& b, oz::ByteCursor& cur);
+namespace oz {
+void readBKFBody(BKF& b, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetBKF(BKF& b, ozStream* s);
-void ozGetBKL_internal(BKL& b, oz::ByteCursor& cur);
+namespace oz {
+void readBKLBody(BKL& b, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetBKL(BKL& b, ozStream* s);
-void ozGetSED_internal(SED& s, oz::ByteCursor& cur);
+namespace oz {
+void readSEDBody(SED& s, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetSED(SED& sed, ozStream* s);
-void ozGetBKD_internal(BKD& b, oz::ByteCursor& cur);
+namespace oz {
+void readBKDBody(BKD& b, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetBKD(BKD& b, ozStream* s);
-void ozGetFTXBXS_internal(FTXBXS& f, oz::ByteCursor& cur);
+namespace oz {
+void readFTXBXSBody(FTXBXS& f, oz::ByteCursor& cur);
+}  // namespace oz
 // Reads one record and lists it (ozListFTXBXS).
 void ozGetFTXBXS(FTXBXS& f, ozStream* s);
 // The six fields, one diagnostic line each.

@@ -48,7 +48,7 @@ Bintree::~Bintree() {
     }
 }
 
-void InitBintree(Bintree* tree, BintreeCompare lt, BintreeCompare eq) {
+void InitBintree(Bintree* tree, oz::BintreeCompare lt, oz::BintreeCompare eq) {
     if (tree->Root) freeAll(tree->Root);
     tree->Root = nullptr;
     tree->CompLT = lt;

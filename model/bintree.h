@@ -13,13 +13,15 @@ struct BintreeNode {
     void* Data = nullptr;
 };
 
+namespace oz {
 // Both comparisons get the new or searched datum first, the node's second.
 using BintreeCompare = int (*)(const void* a, const void* b);
+}  // namespace oz
 
 struct Bintree {
     BintreeNode* Root = nullptr;
-    BintreeCompare CompLT = nullptr;
-    BintreeCompare CompEQ = nullptr;
+    oz::BintreeCompare CompLT = nullptr;
+    oz::BintreeCompare CompEQ = nullptr;
     int32_t no_in_tree = 0;
 
     Bintree() = default;
@@ -28,7 +30,7 @@ struct Bintree {
     ~Bintree();  // frees the nodes still in the tree, never the data
 };
 
-void InitBintree(Bintree* tree, BintreeCompare lt, BintreeCompare eq);
+void InitBintree(Bintree* tree, oz::BintreeCompare lt, oz::BintreeCompare eq);
 // The new node, or nullptr when an equal key is present (the first stays).
 BintreeNode* InsertNode(Bintree* tree, void* data);
 // Unlinks and frees the node; every other node stays where it is in memory.

@@ -21,7 +21,7 @@ bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, boo
         return false;
     }
     uint32_t saved = s ? ozStream_tell(s) : 0;
-    uint64_t size = s ? ozStream_size(s) : 0;
+    uint64_t size = s ? oz::streamSize(s) : 0;
     uint64_t pn = bte.pn;
     bool resume = memo.valid && memo.stream == s && memo.table == bins.cps.data() && memo.fromPn == pn && memo.fc <= fc;
     if (resume && !memo.found) return false;
@@ -53,7 +53,7 @@ bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, boo
 
 }  // namespace
 
-void ozResetPageStepping(ozParseState* ps) {
+void oz::resetPageStepping(ozParseState* ps) {
     ps->stepping.para = oz::SteppingMemo{};
     ps->stepping.chr = oz::SteppingMemo{};
 }

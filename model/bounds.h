@@ -52,9 +52,11 @@ int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t
 // The same for the character run that holds cp.
 int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
                           uint32_t cp, const CLX* clx, const oz::BinTable& bins, ozStream* mainStream);
+namespace oz {
 // Forgets where the last searches for a paragraph's or run's page stepped
-// to (kept to make a walk's searches cheap); ozResetFKPCaches calls it.
-void ozResetPageStepping(ozParseState* ps);
+// to (kept to make a walk's searches cheap); resetFKPCaches calls it.
+void resetPageStepping(ozParseState* ps);
+}  // namespace oz
 // The interval of a page's FCs that holds fc (the last one when none does);
 // 1 and outputs unchanged when the page has no interval at all.
 int ozGetIntervalBounds(uint32_t* fcFirst, uint32_t* fcLim, uint32_t fc, std::span<const uint32_t> fcs);

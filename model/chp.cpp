@@ -163,7 +163,7 @@ void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh) {
     chp->istd = chpx->istd;
 }
 
-int ozAssembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh) {
+int oz::assembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh) {
     uint16_t istd = chp->istd;
     ozInitCHPFromIstd(chp, istd, stsh);
     chp->istd = istd;
@@ -185,7 +185,7 @@ int ozAssembleSimpleCHP(int version, CHP* chp, uint32_t fcEnd, const CHPX_FKP* p
         size_t i = static_cast<size_t>(ozGetIndexFCInFKP_PAPX(&view, fcEnd)) - 1;
         chpx = &page->grpchpx[i < page->grpchpx.size() ? i : 0];
     }
-    return ozAssembleCHPFromCHPX(version, chp, chpx, stsh);
+    return oz::assembleCHPFromCHPX(version, chp, chpx, stsh);
 }
 
 void ozInitCHPX(CHPX* chpx) { *chpx = CHPX{}; }

@@ -125,9 +125,11 @@ void ozApplyCHPXFromBucket(CHP* chp, const CHPX* chpx, const STSH* stsh);
 // paragraph's style on entry and again on return. Returns 1 when the run's
 // exception has a grpprl. A page without runs gives the style's properties.
 int ozAssembleSimpleCHP(int version, CHP* chp, uint32_t fcEnd, const CHPX_FKP* page, const STSH* stsh);
+namespace oz {
 // The core of the assembly over one exception of a page (none: the style's
 // properties alone).
-int ozAssembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh);
+int assembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh);
+}  // namespace oz
 
 void ozInitCHPX(CHPX* chpx);
 // Reads one CHPX at `pos` of a disk page (bounded by the page's bytes).

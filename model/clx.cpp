@@ -40,7 +40,7 @@ uint32_t clamp32(uint64_t v) { return v >= kNoFC ? kNoFC - 1 : static_cast<uint3
 
 void ozInitPRM(PRM* prm) { *prm = PRM{}; }
 
-void ozGetPRM_internal(PRM& prm, oz::ByteCursor& cur) {
+void oz::readPRMBody(PRM& prm, oz::ByteCursor& cur) {
     uint16_t v = cur.u16();
     prm = PRM{};
     prm.fComplex = v & 1;
@@ -56,12 +56,12 @@ void ozGetPRM(PRM* prm, ozStream* s) {
     uint8_t b[2];
     ozStream_read(b, 1, 2, s);
     oz::ByteCursor cur(b, 2);
-    ozGetPRM_internal(*prm, cur);
+    oz::readPRMBody(*prm, cur);
 }
 
 void ozInitPCD(PCD* pcd) { *pcd = PCD{}; }
 
-void ozGetPCD_internal(PCD& pcd, oz::ByteCursor& cur) {
+void oz::readPCDBody(PCD& pcd, oz::ByteCursor& cur) {
     uint8_t f = cur.u8();
     pcd.fNoParaLast = f & 1;
     pcd.fPaphNil = (f >> 1) & 1;
@@ -69,21 +69,21 @@ void ozGetPCD_internal(PCD& pcd, oz::ByteCursor& cur) {
     pcd.reserved = (f >> 3) & 0x1F;
     pcd.fn = cur.u8();
     pcd.fc = cur.u32();
-    ozGetPRM_internal(pcd.prm, cur);
+    oz::readPRMBody(pcd.prm, cur);
 }
 
 void ozGetPCD(PCD* pcd, ozStream* s) {
     uint8_t b[8];
     ozStream_read(b, 1, 8, s);
     oz::ByteCursor cur(b, 8);
-    ozGetPCD_internal(*pcd, cur);
+    oz::readPCDBody(*pcd, cur);
 }
 
 int ozGetPCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
                   ozStream* s) {
     try {
         oz::Plcf<PCD> table;
-        int r = oz::readPLCF(s, fc, lcb, 8, table, ozGetPCD_internal, "piece table");
+        int r = oz::readPLCF(s, fc, lcb, 8, table, oz::readPCDBody, "piece table");
         pcds = std::move(table.recs);
         cps = std::move(table.cps);
         *count = static_cast<uint32_t>(pcds.size());
@@ -105,7 +105,7 @@ int ozReleasePCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps) {
 
 void ozInitCLX(CLX* clx) { *clx = CLX{}; }
 
-void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar) {
+void oz::getCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar) {
     ozInitCLX(clx);
     try {
         while (cur.remaining() > 0) {
@@ -126,7 +126,7 @@ void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExt
                     ozWarning("piece table: pieces of %u bytes are cut to the %zu bytes left\n", lcb, bytes.size());
                 std::vector<uint8_t> plcf(bytes.begin(), bytes.end());
                 oz::Plcf<PCD> table;
-                oz::parsePLCF(plcf, 8, table, ozGetPCD_internal, "piece table");
+                oz::parsePLCF(plcf, 8, table, oz::readPCDBody, "piece table");
                 clx->pcds = std::move(table.recs);
                 clx->cps = std::move(table.cps);
                 clx->pieceCount = static_cast<uint32_t>(clx->pcds.size());
@@ -150,7 +150,7 @@ void ozGetCLX(int version, CLX* clx, uint32_t fc, uint32_t lcb, uint8_t fExtChar
     std::vector<uint8_t> bytes;
     if (!oz::readTable(s, fc, lcb, bytes, "piece table")) return;
     oz::ByteCursor cur(bytes);
-    ozGetCLXFromBucket(version, clx, cur, fExtChar);
+    oz::getCLXFromBucket(version, clx, cur, fExtChar);
 }
 
 void ozReleaseCLX(CLX* clx) {
@@ -170,7 +170,7 @@ void ozBuildCLXForSimple6(CLX* clx, const FIB* fib) {
     clx->pcds[0].fc = fc;
 }
 
-void ozClipCLX(CLX* clx, uint64_t mainStreamSize) {
+void oz::clipCLX(CLX* clx, uint64_t mainStreamSize) {
     clx->streamLimit = mainStreamSize;
     // Pieces hold distinct bytes of the document stream, so together they
     // cannot hold more text than the stream has bytes. Pieces that overlap

@@ -38,15 +38,19 @@ struct CLX {
     size_t grpprlCount = 0;
     std::vector<uint16_t> grpprlSizes;
     std::vector<std::vector<uint8_t>> grpprls;
-    // End of the document stream: no piece reaches past it (see ozClipCLX).
+    // End of the document stream: no piece reaches past it (see clipCLX).
     uint64_t streamLimit = UINT64_MAX;
 };
 
 void ozInitPRM(PRM* prm);
-void ozGetPRM_internal(PRM& prm, oz::ByteCursor& cur);
+namespace oz {
+void readPRMBody(PRM& prm, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetPRM(PRM* prm, ozStream* s);
 void ozInitPCD(PCD* pcd);
-void ozGetPCD_internal(PCD& pcd, oz::ByteCursor& cur);
+namespace oz {
+void readPCDBody(PCD& pcd, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetPCD(PCD* pcd, ozStream* s);
 int ozGetPCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps, uint32_t* count, uint32_t fc, uint32_t lcb,
                   ozStream* s);
@@ -54,14 +58,18 @@ int ozReleasePCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps);
 
 void ozInitCLX(CLX* clx);
 void ozGetCLX(int version, CLX* clx, uint32_t fc, uint32_t lcb, uint8_t fExtChar, ozStream* s);
+namespace oz {
 // The same from the table's bytes already in memory.
-void ozGetCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar);
+void getCLXFromBucket(int version, CLX* clx, oz::ByteCursor& cur, uint8_t fExtChar);
+}  // namespace oz
 void ozReleaseCLX(CLX* clx);
 void ozBuildCLXForSimple6(CLX* clx, const FIB* fib);
+namespace oz {
 // Cuts every piece at the end of the document stream, so that no lookup or
 // walk reaches past it (one warning per piece cut), and ends the table where
 // the pieces together claim more text than the stream holds.
-void ozClipCLX(CLX* clx, uint64_t mainStreamSize);
+void clipCLX(CLX* clx, uint64_t mainStreamSize);
+}  // namespace oz
 
 uint32_t ozConvertCPToFC(uint32_t cp, const CLX* clx);
 // Chartype of the piece (1 = 8-bit text, 0 = 16-bit), -1 when there is no such piece.

@@ -156,7 +156,7 @@ int ozAssembleComplexCHP(int version, CHP* chp, int piece, const STSH* stsh, con
 int ozDecodeComplex(ozParseState* ps) {
     int version = ozQuerySupported(&ps->fib, nullptr) & ~FORMAT_ENCRYPTED;
     oz::WalkTables t;
-    ozResetFKPCaches(ps);
+    oz::resetFKPCaches(ps);
     oz::readWalkTables(ps, version, t, true);
     if (ps->clx.pieceCount == 0) {
         // Without pieces there is no text to walk; the output is the

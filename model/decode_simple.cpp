@@ -95,7 +95,7 @@ void readWalkTables(ozParseState* ps, int version, WalkTables& t, bool complexWa
     if (complexWalk) {
         // Fast-saved: no one-piece table stands in for a missing one.
         ozGetCLX(version, &ps->clx, f.fcClx, f.lcbClx, f.fExtChar, ts);
-        ozClipCLX(&ps->clx, ps->mainStream ? ozStream_size(ps->mainStream) : 0);
+        clipCLX(&ps->clx, ps->mainStream ? streamSize(ps->mainStream) : 0);
     }
     if (word6) {
         ozGetBTE_PLCF6(t.papBins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, ts);
@@ -129,8 +129,8 @@ namespace {
 // straight to the character callback.
 void walkWord2(ozParseState* ps) {
     ozHandleDocument(ps, TagDocBegin);
-    CharHandler ch = ozGetCharHandler(ps);
-    uint64_t size = ozStream_size(ps->mainStream);
+    CharHandler ch = oz::getCharHandler(ps);
+    uint64_t size = oz::streamSize(ps->mainStream);
     uint64_t end = std::min<uint64_t>(ps->fib.fcMac, size);
     oz::TextBlockReader text;
     text.start(ps->mainStream, ps->fib.fcMin, end);
@@ -199,10 +199,10 @@ int ozDecodeSimple(ozParseState* ps, int subdocument) {
     ozStream* main = ps->mainStream;
     oz::WalkTables t;
 
-    ozResetFKPCaches(ps);
+    oz::resetFKPCaches(ps);
     ozGetCLX(version, &ps->clx, ps->fib.fcClx, ps->fib.lcbClx, ps->fib.fExtChar, ps->tableStream);
     if (ps->clx.pieceCount == 0) ozBuildCLXForSimple6(&ps->clx, &ps->fib);
-    ozClipCLX(&ps->clx, main ? ozStream_size(main) : 0);
+    oz::clipCLX(&ps->clx, main ? oz::streamSize(main) : 0);
     ozGetBeginFC(ps, subdocument);
     oz::readWalkTables(ps, version, t, false);
 

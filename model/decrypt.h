@@ -10,20 +10,20 @@ struct ozParseState;
 struct ozStream;
 
 // Results of ozDecrypt97 and ozDecrypt95. The command line tells them apart:
-//   OZ_DECRYPT_DONE        0  the streams are replaced by their plaintext and the FIB is read again
-//   OZ_DECRYPT_BAD_PASSWORD 1  the password does not match; nothing changed; the caller
+//   kDecryptDone        0  the streams are replaced by their plaintext and the FIB is read again
+//   kDecryptBadPassword 1  the password does not match; nothing changed; the caller
 //                              reports "Incorrect Password\n" (status 255)
-//   OZ_DECRYPT_UNSUPPORTED 2  an encryption this program cannot undo (CryptoAPI RC4, the XOR
+//   kDecryptUnsupported 2  an encryption this program cannot undo (CryptoAPI RC4, the XOR
 //                              obfuscation of Word 97); already reported here; status 255
-//   OZ_DECRYPT_DAMAGED     3  the document cannot be decrypted as stored (no table stream,
+//   kDecryptDamaged     3  the document cannot be decrypted as stored (no table stream,
 //                              a short encryption header, a FIB that makes no sense once
 //                              decrypted); already reported here; status 255
 // Only result 1 means a wrong password.
 enum {
-    OZ_DECRYPT_DONE = 0,
-    OZ_DECRYPT_BAD_PASSWORD = 1,
-    OZ_DECRYPT_UNSUPPORTED = 2,
-    OZ_DECRYPT_DAMAGED = 3,
+    kDecryptDone = 0,
+    kDecryptBadPassword = 1,
+    kDecryptUnsupported = 2,
+    kDecryptDamaged = 3,
 };
 
 // Checks the parse state's password against the encryption header at the

@@ -10,13 +10,13 @@
 #include "storage/support.h"
 
 int ozDecrypt95(ozParseState* ps) {
-    if (!ps) return OZ_DECRYPT_DAMAGED;
+    if (!ps) return kDecryptDamaged;
     std::array<uint8_t, 16> xorArray{};
     bool match = ps->password[0] != 0 && oz::word95XorArray(ps->password, ps->fib.lKey, xorArray);
     oz::secureWipe(ps->password, sizeof ps->password);
     if (!match || !ps->mainStream) {
         oz::secureWipe(xorArray.data(), xorArray.size());
-        return match ? OZ_DECRYPT_DAMAGED : OZ_DECRYPT_BAD_PASSWORD;
+        return match ? kDecryptDamaged : kDecryptBadPassword;
     }
 
     auto plain = oz::deobfuscate95(oz::readAll(ps->mainStream), xorArray);
@@ -25,13 +25,13 @@ int ozDecrypt95(ozParseState* ps) {
     // Before Word 97 every role is the one main stream.
     oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, ps->tableStream, ps->dataStream, ps->mainStream});
     ozStream* s = nullptr;
-    ozStream_memory_create(ps->storage, &s, std::move(plain));
+    oz::streamMemoryCreate(ps->storage, &s, std::move(plain));
     ps->mainStream = ps->tableStream = ps->table0Stream = ps->table1Stream = ps->dataStream = s;
     ozStream_rewind(s);
 
     ps->fib.fEncrypted = 0;
     ozGetFIB(&ps->fib, ps->mainStream);
     ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
-    return OZ_DECRYPT_DONE;
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    return kDecryptDone;
 }

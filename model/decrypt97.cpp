@@ -40,27 +40,27 @@ struct KeyMaterialGuard {
 }  // namespace
 
 int ozDecrypt97(ozParseState* ps) {
-    if (!ps) return OZ_DECRYPT_DAMAGED;
+    if (!ps) return kDecryptDamaged;
     KeyMaterialGuard guard(ps);
 
     if (ps->fib.fCrypto) {
         ozError(("This document is protected by XOR obfuscation, which is not supported; only RC4 encryption "
                  "can be decrypted\n"));
-        return OZ_DECRYPT_UNSUPPORTED;
+        return kDecryptUnsupported;
     }
-    if (!ps->mainStream) return OZ_DECRYPT_DAMAGED;
+    if (!ps->mainStream) return kDecryptDamaged;
     if (!ps->tableStream) {
         ozError(("The encrypted document has no table stream, so it cannot be decrypted\n"));
-        return OZ_DECRYPT_DAMAGED;
+        return kDecryptDamaged;
     }
 
     // The encryption header sits at the start of the table stream.
     uint8_t raw[oz::kRC4HeaderSize] = {};
-    uint64_t tableSize = ozStream_size(ps->tableStream);
+    uint64_t tableSize = oz::streamSize(ps->tableStream);
     if (tableSize < oz::kRC4HeaderSize) {
         ozError(("The encryption header is damaged: the table stream has only %llu bytes\n",
                  static_cast<unsigned long long>(tableSize)));
-        return OZ_DECRYPT_DAMAGED;
+        return kDecryptDamaged;
     }
     ozStream_goto(ps->tableStream, 0);
     ozStream_read(raw, 1, sizeof raw, ps->tableStream);
@@ -71,13 +71,13 @@ int ozDecrypt97(ozParseState* ps) {
         ozError(("This document uses CryptoAPI RC4 encryption (version %u.%u), which is not supported; only RC4 "
                  "encryption version 1.1 can be decrypted\n",
                  header.versionMajor, header.versionMinor));
-        return OZ_DECRYPT_UNSUPPORTED;
+        return kDecryptUnsupported;
     }
     if (!oz::isBinaryRC4(header)) {
         ozError(("This document uses an encryption (version %u.%u) that is not supported; only RC4 encryption "
                  "version 1.1 can be decrypted\n",
                  header.versionMajor, header.versionMinor));
-        return OZ_DECRYPT_UNSUPPORTED;
+        return kDecryptUnsupported;
     }
 
     uint8_t block[64];
@@ -85,7 +85,7 @@ int ozDecrypt97(ozParseState* ps) {
     int verdict = oz::verifypwd(block, header.salt.data(), header.verifier.data(), header.verifierHash.data(),
                                 guard.valContext);
     oz::secureWipe(block, sizeof block);
-    if (verdict != 0) return OZ_DECRYPT_BAD_PASSWORD;
+    if (verdict != 0) return kDecryptBadPassword;
 
     // Every stream uses block numbers from 0; the main stream keeps the
     // start of its FIB in the clear.
@@ -101,13 +101,13 @@ int ozDecrypt97(ozParseState* ps) {
     oz::closeStreamsOnce({ps->table0Stream, ps->table1Stream, oldTable, oldMain, oldData});
     ozStream* newTable = nullptr;
     ozStream* newMain = nullptr;
-    ozStream_memory_create(ps->storage, &newTable, std::move(table));
-    ozStream_memory_create(ps->storage, &newMain, std::move(main));
+    oz::streamMemoryCreate(ps->storage, &newTable, std::move(table));
+    oz::streamMemoryCreate(ps->storage, &newMain, std::move(main));
     ps->tableStream = ps->table0Stream = ps->table1Stream = newTable;
     ps->mainStream = newMain;
     if (ownData) {
         ozStream* newData = nullptr;
-        ozStream_memory_create(ps->storage, &newData, std::move(data));
+        oz::streamMemoryCreate(ps->storage, &newData, std::move(data));
         ps->dataStream = newData;
         ozStream_rewind(newData);
     } else {
@@ -120,6 +120,6 @@ int ozDecrypt97(ozParseState* ps) {
     ps->fib.fEncrypted = 0;
     ozGetFIB(&ps->fib, ps->mainStream);
     ps->fib.fEncrypted = 0;
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
-    return OZ_DECRYPT_DONE;
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    return kDecryptDone;
 }

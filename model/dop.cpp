@@ -39,7 +39,7 @@ void ozInitDOP(DOP* dop) {
     ozInitASUMYI(&dop->asumyi);
 }
 
-void ozGetCOPTS_internal(COPTS& c, oz::ByteCursor& cur) {
+void oz::readCOPTSBody(COPTS& c, oz::ByteCursor& cur) {
     uint16_t v = cur.u16();
     c.fNoTabForInd = bit(v, 0);
     c.fNoSpaceRaiseLower = bit(v, 1);
@@ -56,7 +56,7 @@ void ozGetCOPTS_internal(COPTS& c, oz::ByteCursor& cur) {
     c.reserved = static_cast<uint8_t>(bits(v, 12, 4));
 }
 
-void ozGetDOPTYPOGRAPHY_internal(DOPTYPOGRAPHY& t, oz::ByteCursor& cur) {
+void oz::readDOPTYPOGRAPHYBody(DOPTYPOGRAPHY& t, oz::ByteCursor& cur) {
     uint16_t v = cur.u16();
     t.fKerningPunct = bit(v, 0);
     t.iJustification = static_cast<uint8_t>(bits(v, 1, 2));
@@ -69,7 +69,7 @@ void ozGetDOPTYPOGRAPHY_internal(DOPTYPOGRAPHY& t, oz::ByteCursor& cur) {
     for (auto& x : t.rgxchLPunct) x = cur.u16();
 }
 
-void ozGetDOGRID_internal(DOGRID& g, oz::ByteCursor& cur) {
+void oz::readDOGRIDBody(DOGRID& g, oz::ByteCursor& cur) {
     g.xaGrid = cur.s16();
     g.yaGrid = cur.s16();
     g.dxaGrid = cur.s16();
@@ -81,7 +81,7 @@ void ozGetDOGRID_internal(DOGRID& g, oz::ByteCursor& cur) {
     g.fFollowMargins = bit(v, 15);
 }
 
-void ozGetASUMYI_internal(ASUMYI& a, oz::ByteCursor& cur) {
+void oz::readASUMYIBody(ASUMYI& a, oz::ByteCursor& cur) {
     uint16_t v = cur.u16();
     a.fValid = bit(v, 0);
     a.fView = bit(v, 1);
@@ -93,12 +93,12 @@ void ozGetASUMYI_internal(ASUMYI& a, oz::ByteCursor& cur) {
     a.lCurrentLevel = cur.s32();
 }
 
-void ozGetCOPTS(COPTS* c, ozStream* s) { fromStream(c, s, 2, ozGetCOPTS_internal); }
-void ozGetDOPTYPOGRAPHY(DOPTYPOGRAPHY* t, ozStream* s) { fromStream(t, s, 310, ozGetDOPTYPOGRAPHY_internal); }
-void ozGetDOGRID(DOGRID* g, ozStream* s) { fromStream(g, s, 10, ozGetDOGRID_internal); }
-void ozGetASUMYI(ASUMYI* a, ozStream* s) { fromStream(a, s, 12, ozGetASUMYI_internal); }
+void ozGetCOPTS(COPTS* c, ozStream* s) { fromStream(c, s, 2, oz::readCOPTSBody); }
+void ozGetDOPTYPOGRAPHY(DOPTYPOGRAPHY* t, ozStream* s) { fromStream(t, s, 310, oz::readDOPTYPOGRAPHYBody); }
+void ozGetDOGRID(DOGRID* g, ozStream* s) { fromStream(g, s, 10, oz::readDOGRIDBody); }
+void ozGetASUMYI(ASUMYI* a, ozStream* s) { fromStream(a, s, 12, oz::readASUMYIBody); }
 
-size_t ozGetDOPFromBucket(int version, DOP* d, oz::ByteCursor& cur) {
+size_t oz::getDOPFromBucket(int version, DOP* d, oz::ByteCursor& cur) {
     size_t start = cur.pos();
     uint32_t v = cur.u16();
     d->fFacingPages = bit(v, 0);
@@ -141,15 +141,15 @@ size_t ozGetDOPFromBucket(int version, DOP* d, oz::ByteCursor& cur) {
     d->reserved4 = bit(v, 5);
     d->fLockRev = bit(v, 6);
     d->fEmbedFonts = bit(v, 7);
-    ozGetCOPTS_internal(d->copts, cur);
+    oz::readCOPTSBody(d->copts, cur);
     d->dxaTab = cur.u16();
     d->wSpare = cur.u16();
     d->dxaHotZ = cur.u16();
     d->cConsecHypLim = cur.u16();
     d->wSpare2 = cur.u16();
-    ozGetDTTM_internal(d->dttmCreated, cur);
-    ozGetDTTM_internal(d->dttmRevised, cur);
-    ozGetDTTM_internal(d->dttmLastPrint, cur);
+    oz::readDTTMBody(d->dttmCreated, cur);
+    oz::readDTTMBody(d->dttmRevised, cur);
+    oz::readDTTMBody(d->dttmLastPrint, cur);
     d->nRevision = cur.s16();
     d->tmEdited = cur.s32();
     d->cWords = cur.s32();
@@ -222,8 +222,8 @@ size_t ozGetDOPFromBucket(int version, DOP* d, oz::ByteCursor& cur) {
     if (version == FORMAT_WORD7) return cur.pos() - start;
 
     d->adt = cur.u16();
-    ozGetDOPTYPOGRAPHY_internal(d->doptypography, cur);
-    ozGetDOGRID_internal(d->dogrid, cur);
+    oz::readDOPTYPOGRAPHYBody(d->doptypography, cur);
+    oz::readDOGRIDBody(d->dogrid, cur);
     v = cur.u16();
     d->reserved9 = bit(v, 0);
     d->lvl = static_cast<uint8_t>(bits(v, 1, 4));
@@ -241,7 +241,7 @@ size_t ozGetDOPFromBucket(int version, DOP* d, oz::ByteCursor& cur) {
     d->fHaveVersions = bit(v, 0);
     d->fAutoVersion = bit(v, 1);
     d->reserved10 = static_cast<uint16_t>(bits(v, 2, 14));
-    ozGetASUMYI_internal(d->asumyi, cur);
+    oz::readASUMYIBody(d->asumyi, cur);
     d->cChWS = cur.s32();
     d->cChWSFtnEdn = cur.s32();
     d->grfDocEvents = cur.s32();
@@ -269,11 +269,11 @@ void ozGetDOP(int version, DOP* dop, uint32_t fc, uint32_t lcb, ozStream* s) {
     // The form is read whole from fc whatever lcb says; what the stream does
     // not hold reads as zeros.
     std::vector<uint8_t> bytes(n, 0);
-    uint64_t size = ozStream_size(s);
+    uint64_t size = oz::streamSize(s);
     if (fc < size) {
         ozStream_goto(s, fc);
         ozStream_read(bytes.data(), 1, n, s);
     }
     oz::ByteCursor cur(bytes);
-    ozGetDOPFromBucket(version, dop, cur);
+    oz::getDOPFromBucket(version, dop, cur);
 }

@@ -138,17 +138,21 @@ void ozInitCOPTS(COPTS* c);
 void ozInitDOPTYPOGRAPHY(DOPTYPOGRAPHY* t);
 void ozInitDOGRID(DOGRID* g);
 void ozInitASUMYI(ASUMYI* a);
-void ozGetCOPTS_internal(COPTS& c, oz::ByteCursor& cur);
-void ozGetDOPTYPOGRAPHY_internal(DOPTYPOGRAPHY& t, oz::ByteCursor& cur);
-void ozGetDOGRID_internal(DOGRID& g, oz::ByteCursor& cur);
-void ozGetASUMYI_internal(ASUMYI& a, oz::ByteCursor& cur);
+namespace oz {
+void readCOPTSBody(COPTS& c, oz::ByteCursor& cur);
+void readDOPTYPOGRAPHYBody(DOPTYPOGRAPHY& t, oz::ByteCursor& cur);
+void readDOGRIDBody(DOGRID& g, oz::ByteCursor& cur);
+void readASUMYIBody(ASUMYI& a, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetCOPTS(COPTS* c, ozStream* s);
 void ozGetDOPTYPOGRAPHY(DOPTYPOGRAPHY* t, ozStream* s);
 void ozGetDOGRID(DOGRID* g, ozStream* s);
 void ozGetASUMYI(ASUMYI* a, ozStream* s);
 
+namespace oz {
 // Reads the form of the version from the cursor; returns the bytes taken
 // (84 Word 6, 88 Word 7, 500 Word 97 and later).
-size_t ozGetDOPFromBucket(int version, DOP* dop, oz::ByteCursor& cur);
+size_t getDOPFromBucket(int version, DOP* dop, oz::ByteCursor& cur);
+}  // namespace oz
 // Reads the DOP at fc of the table stream; lcb 0 leaves the defaults.
 void ozGetDOP(int version, DOP* dop, uint32_t fc, uint32_t lcb, ozStream* s);

@@ -14,19 +14,19 @@ void ozCreateDTTM(DTTM& d, uint16_t first, uint16_t second) {
     d.wdy = (second >> 13) & 0x07;
 }
 
-uint16_t ozDTTMFirstWord(const DTTM& d) { return static_cast<uint16_t>(d.mint | d.hr << 6 | d.dom << 11); }
-uint16_t ozDTTMSecondWord(const DTTM& d) { return static_cast<uint16_t>(d.mon | d.yr << 4 | d.wdy << 13); }
+uint16_t oz::dttmFirstWord(const DTTM& d) { return static_cast<uint16_t>(d.mint | d.hr << 6 | d.dom << 11); }
+uint16_t oz::dttmSecondWord(const DTTM& d) { return static_cast<uint16_t>(d.mon | d.yr << 4 | d.wdy << 13); }
 
 void ozInitDTTM(DTTM& d) { d = DTTM{}; }
 void ozCopyDTTM(DTTM& dest, const DTTM& src) { dest = src; }
 
-void ozGetDTTM_internal(DTTM& d, oz::ByteCursor& cur) {
+void oz::readDTTMBody(DTTM& d, oz::ByteCursor& cur) {
     uint16_t first = cur.u16();
     uint16_t second = cur.u16();
     ozCreateDTTM(d, first, second);
 }
 
-void ozGetDTTMFromBucket(DTTM& d, oz::ByteCursor& cur) { ozGetDTTM_internal(d, cur); }
+void ozGetDTTMFromBucket(DTTM& d, oz::ByteCursor& cur) { oz::readDTTMBody(d, cur); }
 
 void ozGetDTTM(DTTM& d, ozStream* s) {
     uint16_t first = s ? read_16ubit(s) : 0;
@@ -79,7 +79,7 @@ std::string ozDTTMtoUnix(const DTTM& d) {
 
 void ozInitFILETIME(FILETIME& ft) { ft = FILETIME{}; }
 
-void ozGetFILETIME_internal(FILETIME& ft, oz::ByteCursor& cur) {
+void oz::readFILETIMEBody(FILETIME& ft, oz::ByteCursor& cur) {
     ft.dwLowDateTime = cur.u32();
     ft.dwHighDateTime = cur.u32();
 }

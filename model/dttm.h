@@ -28,10 +28,12 @@ struct FILETIME {
 void ozCreateDTTM(DTTM& d, uint16_t first, uint16_t second);
 void ozInitDTTM(DTTM& d);
 void ozCopyDTTM(DTTM& dest, const DTTM& src);
+namespace oz {
 // The two words of the file form, for records that write a DTTM back into an image.
-uint16_t ozDTTMFirstWord(const DTTM& d);
-uint16_t ozDTTMSecondWord(const DTTM& d);
-void ozGetDTTM_internal(DTTM& d, oz::ByteCursor& cur);
+uint16_t dttmFirstWord(const DTTM& d);
+uint16_t dttmSecondWord(const DTTM& d);
+void readDTTMBody(DTTM& d, oz::ByteCursor& cur);
+}  // namespace oz
 // Reads 4 bytes at the cursor and moves it past them.
 void ozGetDTTMFromBucket(DTTM& d, oz::ByteCursor& cur);
 void ozGetDTTM(DTTM& d, ozStream* s);
@@ -44,7 +46,9 @@ std::string ozDTTMtoUnix(const DTTM& d);
 
 void ozInitFILETIME(FILETIME& ft);
 void ozGetFILETIME(FILETIME& ft, ozStream* s);
-void ozGetFILETIME_internal(FILETIME& ft, oz::ByteCursor& cur);
+namespace oz {
+void readFILETIMEBody(FILETIME& ft, oz::ByteCursor& cur);
+}  // namespace oz
 // Seconds since 1970 (UTC), truncated to 32 bits; the remainder in 100-ns units (0..9999999).
 int32_t ozDOSFS_FileTimeToUnixTime(const FILETIME& ft, uint32_t* remainder);
 // DOS date and time words of the local time; returns 1.

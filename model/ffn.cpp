@@ -104,20 +104,6 @@ void ozGetFONTSIGNATURE(FONTSIGNATURE* f, ozStream* s) {
     readFONTSIGNATURE(*f, c);
 }
 
-size_t ozGetFFNFromBucket(FFN& ffn, oz::ByteCursor& c) {
-    size_t start = c.pos();
-    bool cut = false;
-    parseFFN(ffn, recordOf(c, cut));
-    return c.pos() - start;
-}
-
-size_t ozGetFFN6FromBucket(FFN& ffn, oz::ByteCursor& c) {
-    size_t start = c.pos();
-    bool cut = false;
-    parseFFN6(ffn, recordOf(c, cut));
-    return c.pos() - start;
-}
-
 void ozGetFFN(FFN* ffn, ozStream* s) {
     if (!ffn) return;
     auto bytes = recordFromStream(s);
@@ -130,7 +116,7 @@ void ozGetFFN6(FFN* ffn, ozStream* s) {
     parseFFN6(*ffn, oz::ByteCursor(bytes));
 }
 
-void ozGetFFN_STTBFFromBucket(FFN_STTBF& t, oz::ByteCursor& c) {
+void oz::readFfnSttbf(FFN_STTBF& t, oz::ByteCursor& c) {
     t.ffns.clear();
     t.cData = 0;
     if (c.remaining() == 0) return;
@@ -151,7 +137,7 @@ void ozGetFFN_STTBFFromBucket(FFN_STTBF& t, oz::ByteCursor& c) {
     t.cData = static_cast<uint16_t>(t.ffns.size());
 }
 
-void ozGetFFN_STTBF6FromBucket(FFN_STTBF& t, oz::ByteCursor& c) {
+void oz::readFfnSttbf6(FFN_STTBF& t, oz::ByteCursor& c) {
     t.ffns.clear();
     t.cData = 0;
     t.fExtend = 0;
@@ -180,7 +166,7 @@ void ozGetFFN_STTBF(FFN_STTBF* t, uint32_t fc, uint32_t lcb, ozStream* s) {
     std::vector<uint8_t> bytes;
     if (lcb == 0 || !oz::readTable(s, fc, lcb, bytes, "font table")) return;
     oz::ByteCursor c(bytes);
-    ozGetFFN_STTBFFromBucket(*t, c);
+    oz::readFfnSttbf(*t, c);
 }
 
 void ozGetFFN_STTBF6(FFN_STTBF* t, uint32_t fc, uint32_t lcb, ozStream* s) {
@@ -190,7 +176,7 @@ void ozGetFFN_STTBF6(FFN_STTBF* t, uint32_t fc, uint32_t lcb, ozStream* s) {
     std::vector<uint8_t> bytes;
     if (lcb == 0 || !oz::readTable(s, fc, lcb, bytes, "font table")) return;
     oz::ByteCursor c(bytes);
-    ozGetFFN_STTBF6FromBucket(*t, c);
+    oz::readFfnSttbf6(*t, c);
 }
 
 void ozReleaseFFN_STTBF(FFN_STTBF* t) {

@@ -60,11 +60,6 @@ void ozInitFFN(FFN* f);
 void ozGetPANOSE(PANOSE* p, ozStream* s);
 void ozGetFONTSIGNATURE(FONTSIGNATURE* f, ozStream* s);
 
-// One whole record from the cursor: the cursor moves to the record's start +
-// cbFfnM1 + 1 whatever the name length, so an odd record never shifts the
-// next. Returns the bytes taken.
-size_t ozGetFFNFromBucket(FFN& ffn, oz::ByteCursor& c);   // Word 97 form
-size_t ozGetFFN6FromBucket(FFN& ffn, oz::ByteCursor& c);  // Word 6 form
 // The same from a stream's current position.
 void ozGetFFN(FFN* ffn, ozStream* s);
 void ozGetFFN6(FFN* ffn, ozStream* s);
@@ -73,9 +68,11 @@ void ozGetFFN6(FFN* ffn, ozStream* s);
 // empty. Word 97 and later, and Word 6/95.
 void ozGetFFN_STTBF(FFN_STTBF* t, uint32_t fc, uint32_t lcb, ozStream* s);
 void ozGetFFN_STTBF6(FFN_STTBF* t, uint32_t fc, uint32_t lcb, ozStream* s);
+namespace oz {
 // The same over the table's bytes.
-void ozGetFFN_STTBFFromBucket(FFN_STTBF& t, oz::ByteCursor& c);
-void ozGetFFN_STTBF6FromBucket(FFN_STTBF& t, oz::ByteCursor& c);
+void readFfnSttbf(FFN_STTBF& t, oz::ByteCursor& c);
+void readFfnSttbf6(FFN_STTBF& t, oz::ByteCursor& c);
+}  // namespace oz
 void ozReleaseFFN_STTBF(FFN_STTBF* t);
 
 // The UTF-8 name of font `code`; empty outside the table.

@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::array<FIBPairRef, ozFIBPairCount>& pairTable() {
-    static const std::array<FIBPairRef, ozFIBPairCount> table = {{
+const std::array<oz::FIBPairRef, ozFIBPairCount>& pairTable() {
+    static const std::array<oz::FIBPairRef, ozFIBPairCount> table = {{
 #define OZ_FIB_PAIR_REF(n) {#n, &FIB::fc##n, &FIB::lcb##n},
         OZ_FIB_PAIRS(OZ_FIB_PAIR_REF)
 #undef OZ_FIB_PAIR_REF
@@ -34,14 +34,14 @@ std::vector<uint8_t> headerBytes(ozStream* s, size_t n) {
 }
 
 void readPair(FIB* fib, size_t k, oz::ByteCursor& cur) {
-    const FIBPairRef& p = ozFIBPair(k);
+    const oz::FIBPairRef& p = oz::fibPair(k);
     fib->*(p.fc) = cur.u32();
     fib->*(p.lcb) = cur.u32();
 }
 
 // Word 2 pairs keep their length in 16 bits.
 void readPair2(FIB* fib, size_t k, oz::ByteCursor& cur) {
-    const FIBPairRef& p = ozFIBPair(k);
+    const oz::FIBPairRef& p = oz::fibPair(k);
     fib->*(p.fc) = cur.u32();
     fib->*(p.lcb) = cur.u16();
 }
@@ -69,10 +69,10 @@ uint16_t readOldHead(FIB* fib, oz::ByteCursor& cur) {
 
 }  // namespace
 
-const FIBPairRef& ozFIBPair(size_t k) { return pairTable()[k < ozFIBPairCount ? k : 0]; }
+const oz::FIBPairRef& oz::fibPair(size_t k) { return pairTable()[k < ozFIBPairCount ? k : 0]; }
 
 void ozInitFIB(FIB* fib) {
-    FIBWord2Tail tail = fib->word2Tail;
+    oz::FIBWord2Tail tail = fib->word2Tail;
     *fib = FIB{};
     ozInitFILETIME(fib->ftModified);
     fib->word2Tail = tail;
@@ -165,7 +165,7 @@ void ozGetFIB(FIB* fib, ozStream* mainStream) {
     // FIB is read as far as the pairs this record knows.
     fib->cfclcb = cur.u16();
     for (size_t k = 0; k < ozFIBPairsBeforeFt; ++k) readPair(fib, k, cur);
-    ozGetFILETIME_internal(fib->ftModified, cur);
+    oz::readFILETIMEBody(fib->ftModified, cur);
     for (size_t k = ozFIBPairsBeforeFt; k < ozFIBPairCount; ++k) readPair(fib, k, cur);
 }
 
@@ -231,7 +231,7 @@ void ozGetFIB2(FIB* fib, ozStream* s) {
     fib->fFarEast = 0;
     fib->fCrypto = 0;
     fib->nFibBack = cur.u16();
-    FIBWord2Tail& t = fib->word2Tail;
+    oz::FIBWord2Tail& t = fib->word2Tail;
     t.u0E = cur.u32();
     t.u12 = cur.u16();
     t.u14 = cur.u16();
@@ -305,10 +305,10 @@ ozStream* ozWhichTableStream(FIB* fib, ozParseState* ps) {
     return ps->table1Stream;
 }
 
-int ozCheckFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream) {
+int oz::checkFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream) {
     int changed = 0;
     if (mainStream) {
-        uint64_t size = ozStream_size(mainStream);
+        uint64_t size = oz::streamSize(mainStream);
         if (fib->fcMac > size) {
             ozWarning("the text ends at %u, past the end of the document stream (%llu bytes); it is cut there\n",
                       fib->fcMac, static_cast<unsigned long long>(size));
@@ -323,11 +323,11 @@ int ozCheckFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream) {
         }
     }
     if (!tableStream) return changed;
-    uint64_t size = ozStream_size(tableStream);
+    uint64_t size = oz::streamSize(tableStream);
     std::string names;
     int dropped = 0;
     for (size_t k = 0; k < ozFIBPairCount; ++k) {
-        const FIBPairRef& p = ozFIBPair(k);
+        const oz::FIBPairRef& p = oz::fibPair(k);
         uint32_t& fc = fib->*(p.fc);
         uint32_t& lcb = fib->*(p.lcb);
         if (lcb == 0 || oz::fits(fc, lcb, size)) continue;

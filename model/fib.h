@@ -34,6 +34,7 @@ constexpr size_t ozFIBPairCount = 92;
 // Pairs that come before ftModified in a Word 97 file.
 constexpr size_t ozFIBPairsBeforeFt = 87;
 
+namespace oz {
 // Word 2 header fields that have no Word 97 place; kept, never consulted.
 struct FIBWord2Tail {
     uint32_t u0E = 0;
@@ -47,6 +48,7 @@ struct FIBWord2Tail {
     uint32_t u130 = 0;
     uint16_t u134 = 0, u136 = 0;
 };
+}  // namespace oz
 
 struct FIB {
     uint16_t wIdent = 0;
@@ -124,16 +126,18 @@ struct FIB {
 #undef OZ_FIB_PAIR_FIELDS
     FILETIME ftModified{};
 
-    FIBWord2Tail word2Tail{};
+    oz::FIBWord2Tail word2Tail{};
 };
 
+namespace oz {
 // Pair k (0..91) of the Word 97 order: its name (without "fc") and its fields.
 struct FIBPairRef {
     const char* name;
     uint32_t FIB::*fc;
     uint32_t FIB::*lcb;
 };
-const FIBPairRef& ozFIBPair(size_t k);
+const FIBPairRef& fibPair(size_t k);
+}  // namespace oz
 
 void ozInitFIB(FIB* fib);
 // Reads the FIB at offset 0 of the main stream in the layout its version uses.
@@ -144,8 +148,10 @@ void ozGetFIB2(FIB* fib, ozStream* s);
 // index of ozReason where one applies.
 int ozQuerySupported(const FIB* fib, int* reason);
 ozStream* ozWhichTableStream(FIB* fib, ozParseState* ps);
+namespace oz {
 // Makes the FIB of a readable document safe for every later reader:
 // fcMin <= fcMac <= length of the main stream, and every table that does not
 // lie inside its stream becomes empty (one warning for all of them).
 // Returns the number of fields it changed.
-int ozCheckFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream);
+int checkFIB(FIB* fib, ozStream* mainStream, ozStream* tableStream);
+}  // namespace oz

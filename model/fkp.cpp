@@ -15,11 +15,11 @@ constexpr size_t kCrunAt = 511;
 
 enum class Kind { Para, Char };
 
-std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
-    auto page = std::make_shared<FKPPage>();
+std::shared_ptr<const oz::FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
+    auto page = std::make_shared<oz::FKPPage>();
     page->pn = pn;
     uint64_t at = uint64_t(pn) * kPageSize;
-    if (s && at < ozStream_size(s)) {
+    if (s && at < oz::streamSize(s)) {
         ozStream_goto(s, static_cast<uint32_t>(at));
         ozStream_read(page->bytes.data(), 1, kPageSize, s);
     }
@@ -62,7 +62,7 @@ std::shared_ptr<const FKPPage> readPage(Kind kind, int version, uint32_t pn, ozS
     return page;
 }
 
-std::shared_ptr<const FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
+std::shared_ptr<const oz::FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
                                           ozStream* s) {
     oz::PageCache& cache = kind == Kind::Para ? caches.papx : caches.chpx;
     if (cache.page && cache.page->pn == pn && cache.stream == s && cache.version == version) return cache.page;
@@ -75,7 +75,7 @@ std::shared_ptr<const FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int 
 
 }  // namespace
 
-std::span<const uint8_t> ozFKPRunBytes(const FKPPage& page, size_t i) {
+std::span<const uint8_t> oz::fkpRunBytes(const oz::FKPPage& page, size_t i) {
     if (i >= page.offsets.size() || page.offsets[i] == 0) return {};
     size_t at = 2 * size_t(page.offsets[i]);
     if (at >= kCrunAt) return {};
@@ -85,13 +85,13 @@ std::span<const uint8_t> ozFKPRunBytes(const FKPPage& page, size_t i) {
 void ozInitBTE(BTE* bte) { *bte = BTE{}; }
 void ozCopyBTE(BTE* dest, const BTE* src) { *dest = *src; }
 
-void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur) {
+void oz::readBTEBody(BTE& bte, oz::ByteCursor& cur) {
     uint32_t v = cur.u32();
     bte.pn = v & 0x3FFFFF;
     bte.unused = v >> 22;
 }
 
-void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur) {
+void oz::readBTE6Body(BTE& bte, oz::ByteCursor& cur) {
     bte = BTE{};
     bte.pn = cur.u16();
 }
@@ -100,7 +100,7 @@ void ozGetBTE(BTE* bte, ozStream* s) {
     uint8_t b[4];
     ozStream_read(b, 1, 4, s);
     oz::ByteCursor cur(b, 4);
-    ozGetBTE_internal(*bte, cur);
+    oz::readBTEBody(*bte, cur);
 }
 
 namespace {
@@ -119,11 +119,11 @@ int readBinTable(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s, si
 }  // namespace
 
 int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return readBinTable(table, fc, lcb, s, 4, ozGetBTE_internal);
+    return readBinTable(table, fc, lcb, s, 4, oz::readBTEBody);
 }
 
 int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return readBinTable(table, fc, lcb, s, 2, ozGetBTE6_internal);
+    return readBinTable(table, fc, lcb, s, 2, oz::readBTE6Body);
 }
 
 int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table) {
@@ -175,13 +175,13 @@ void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, oz
 void ozReleasePAPX_FKP(PAPX_FKP* fkp) { ozInitPAPX_FKP(fkp); }
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp) { ozInitCHPX_FKP(fkp); }
 
-void ozResetFKPCaches(ozParseState* ps) {
+void oz::resetFKPCaches(ozParseState* ps) {
     ps->fkpCaches.papx = oz::PageCache{};
     ps->fkpCaches.chpx = oz::PageCache{};
-    ozResetPageStepping(ps);
+    oz::resetPageStepping(ps);
 }
 
-size_t ozFKPPagesRead(const ozParseState* ps) { return ps->fkpCaches.pagesRead; }
+size_t oz::fkpPagesRead(const ozParseState* ps) { return ps->fkpCaches.pagesRead; }
 
 int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc) {
     for (size_t i = 1; i < fkp->rgfc.size(); ++i)

@@ -40,6 +40,7 @@ struct BX {
     PHE phe{};
 };
 
+namespace oz {
 // One page as read from the stream.
 struct FKPPage {
     uint32_t pn = 0;
@@ -55,28 +56,29 @@ struct FKPPage {
 // The exception bytes of run i: from the run's offset to the end of the page
 // data (the crun byte excluded), so a reader can never leave the page. Empty
 // when the run has none (offset 0) or i is not a run of the page.
-std::span<const uint8_t> ozFKPRunBytes(const FKPPage& page, size_t i);
+std::span<const uint8_t> fkpRunBytes(const FKPPage& page, size_t i);
+}  // namespace oz
 
 struct PAPX_FKP {
-    std::shared_ptr<const FKPPage> page;
+    std::shared_ptr<const oz::FKPPage> page;
     uint8_t crun = 0;
     std::span<const uint32_t> rgfc;  // crun + 1 entries, empty when no page
     std::span<const BX> rgbx;        // crun entries
     std::span<const PAPX> grppapx;   // crun entries
-    // PAPX bytes of run i (see ozFKPRunBytes).
+    // PAPX bytes of run i (see fkpRunBytes).
     std::span<const uint8_t> papx(size_t i) const {
-        return page ? ozFKPRunBytes(*page, i) : std::span<const uint8_t>();
+        return page ? oz::fkpRunBytes(*page, i) : std::span<const uint8_t>();
     }
 };
 
 struct CHPX_FKP {
-    std::shared_ptr<const FKPPage> page;
+    std::shared_ptr<const oz::FKPPage> page;
     uint8_t crun = 0;
     std::span<const uint32_t> rgfc;
     std::span<const uint8_t> rgb;    // crun offsets
     std::span<const CHPX> grpchpx;   // crun entries
     std::span<const uint8_t> chpx(size_t i) const {
-        return page ? ozFKPRunBytes(*page, i) : std::span<const uint8_t>();
+        return page ? oz::fkpRunBytes(*page, i) : std::span<const uint8_t>();
     }
 };
 
@@ -102,8 +104,10 @@ struct FKPCaches {
 
 void ozInitBTE(BTE* bte);
 void ozCopyBTE(BTE* dest, const BTE* src);
-void ozGetBTE_internal(BTE& bte, oz::ByteCursor& cur);
-void ozGetBTE6_internal(BTE& bte, oz::ByteCursor& cur);
+namespace oz {
+void readBTEBody(BTE& bte, oz::ByteCursor& cur);
+void readBTE6Body(BTE& bte, oz::ByteCursor& cur);
+}  // namespace oz
 void ozGetBTE(BTE* bte, ozStream* s);
 // Word 97 (4-byte entries) and Word 6 (2-byte entries) bin tables at (fc, lcb)
 // of the table stream; 1 when memory runs out (the table is then empty).
@@ -128,11 +132,15 @@ void ozGetCHPX_FKP(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t pn, oz
 // cache or another caller holds it).
 void ozReleasePAPX_FKP(PAPX_FKP* fkp);
 void ozReleaseCHPX_FKP(CHPX_FKP* fkp);
+namespace oz {
 // Empty both page caches and forget where page searches stopped (the walk
 // does this at its start).
-void ozResetFKPCaches(ozParseState* ps);
+void resetFKPCaches(ozParseState* ps);
+}  // namespace oz
+namespace oz {
 // Number of pages the conversion has read from a stream (both kinds).
-size_t ozFKPPagesRead(const ozParseState* ps);
+size_t fkpPagesRead(const ozParseState* ps);
+}  // namespace oz
 
 int ozGetIndexFCInFKP_PAPX(const PAPX_FKP* fkp, uint32_t fc);
 uint32_t ozSearchNextLargestFCPAPX_FKP(const PAPX_FKP* fkp, uint32_t fc);

@@ -134,9 +134,9 @@ void ozGetLFOLVL(LFOLVL* lfolvl, oz::ByteCursor& cur) {
     for (auto& b : lfolvl->reserved2) b = cur.u8();
 }
 
-bool ozLVLHasNumberText(const LVL& lvl) { return !lvl.xst.empty(); }
+bool oz::lvlHasNumberText(const LVL& lvl) { return !lvl.xst.empty(); }
 
-bool ozLVLIsOrdered(const LVL& lvl) {
+bool oz::lvlIsOrdered(const LVL& lvl) {
     if (lvl.xst.empty()) return false;
     if (lvl.uncounted) return lvl.xst[0] >= 2;
     // A number alone ("1", no punctuation) is as much a number as "1.".
@@ -169,7 +169,7 @@ bool allocate(std::vector<T>& v, size_t n) {
 // the stream.
 bool readFromTable(ozStream* s, uint32_t fc, uint32_t lcb, std::vector<uint8_t>& bytes, const char* what) {
     bytes.clear();
-    uint64_t size = s ? ozStream_size(s) : 0;
+    uint64_t size = s ? oz::streamSize(s) : 0;
     // A table outside its stream is refused, with readTable's warning.
     if (!oz::fits(fc, lcb, size)) return oz::readTable(s, fc, lcb, bytes, what) && false;
     return oz::readTable(s, fc, size - fc, bytes, what);
@@ -314,11 +314,11 @@ namespace {
 
 // Brings the index up to the tables: what was added since is indexed; tables
 // that shrank (released, or replaced) are indexed afresh.
-ListIndex& indexOf(ozParseState* ps) {
-    ListIndex& x = ps->listIndex;
+oz::ListIndex& indexOf(ozParseState* ps) {
+    oz::ListIndex& x = ps->listIndex;
     size_t lsts = std::min<size_t>(ps->lstCount, ps->lsts.size());
     size_t lfos = std::min<size_t>(ps->lfoCount, ps->lfos.size());
-    if (x.lsts > lsts || x.lfos > lfos) x = ListIndex{};
+    if (x.lsts > lsts || x.lfos > lfos) x = oz::ListIndex{};
     for (; x.lsts < lsts; ++x.lsts) x.lstByLsid.emplace(ps->lsts[x.lsts].lstf.lsid, static_cast<uint32_t>(x.lsts));
     for (; x.lfos < lfos; ++x.lfos) {
         x.lfoByLsid.emplace(ps->lfos[x.lfos].lsid, static_cast<uint32_t>(x.lfos));
@@ -329,7 +329,7 @@ ListIndex& indexOf(ozParseState* ps) {
 
 // The first list with this identifier, as ozSearchLST finds it.
 const LST* findList(ozParseState* ps, int32_t lsid) {
-    const ListIndex& x = indexOf(ps);
+    const oz::ListIndex& x = indexOf(ps);
     auto it = x.lstByLsid.find(lsid);
     if (it != x.lstByLsid.end()) return &ps->lsts[it->second];
     ozWarning("Couldn't find list id %x\n", static_cast<unsigned>(lsid));
@@ -447,7 +447,7 @@ uint8_t word6OutlineFormat(unsigned ilvl, uint8_t nfc) {
 int resolveWord6(ozParseState* ps, LVL* outLevel, LFO* outLfo, PAP* pap) {
     levelFromANLD(pap->anld, outLevel);
     const auto key = static_cast<int32_t>(ozCheckSumANLD(pap->anld));
-    const ListIndex& index = indexOf(ps);
+    const oz::ListIndex& index = indexOf(ps);
     const size_t known = index.lfos;
     if (auto found = index.lfoByLsid.find(key); found != index.lfoByLsid.end()) {
         const size_t i = found->second;

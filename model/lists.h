@@ -100,6 +100,7 @@ struct LFOLVL {
     uint8_t reserved2[3] = {};
 };
 
+namespace oz {
 // What the resolution looks up for every list paragraph, kept beside the
 // tables it indexes: the first list and the first override of each
 // identifier, and where each override's level overrides begin. It follows
@@ -110,6 +111,7 @@ struct ListIndex {
     std::vector<size_t> firstLevel;  // per LFO
     size_t lsts = 0, lfos = 0;       // how many of each are indexed
 };
+}  // namespace oz
 
 // ---- Records -------------------------------------------------------------
 
@@ -134,13 +136,15 @@ void ozGetLFOLVL(LFOLVL* lfolvl, oz::ByteCursor& cur);
 // 1 (with a warning) when the override's first word is 0xFFFFFFFF.
 int ozInvalidLFOLVL(const LFOLVL* lfolvl);
 
+namespace oz {
 // True when the level has a number text at all.
-bool ozLVLHasNumberText(const LVL& lvl);
+bool lvlHasNumberText(const LVL& lvl);
 // True when the level is numbered rather than bulleted: a Word 97 number
 // text shows a number (holds a level's number) in a format other than the
 // bullet; a Word 6 one is numbered unless its format is above 5, which sets
 // its first element to 0.
-bool ozLVLIsOrdered(const LVL& lvl);
+bool lvlIsOrdered(const LVL& lvl);
+}  // namespace oz
 
 // ---- Tables --------------------------------------------------------------
 

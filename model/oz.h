@@ -96,7 +96,7 @@ struct ozParseState {
     std::vector<LVL> listLevels;           // 9 per LFO
     std::vector<int32_t> listNumbers;      // 9 per LFO, -1 = not started
     std::vector<uint8_t> listNumberFormats;  // 9 per LFO, 0xFF = unset
-    ListIndex listIndex;                     // lookups into lsts and lfos
+    oz::ListIndex listIndex;                     // lookups into lsts and lfos
     ozStream* table0Stream = nullptr;
     ozStream* table1Stream = nullptr;
     uint16_t password[17] = {};
@@ -127,12 +127,16 @@ void ozSetCharHandler(ozParseState* ps, CharHandler h);
 void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h);
 void ozSetElementHandler(ozParseState* ps, ElementHandler h);
 void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h);
-CharHandler ozGetCharHandler(const ozParseState* ps);
+namespace oz {
+CharHandler getCharHandler(const ozParseState* ps);
+}  // namespace oz
 
 int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp);
+namespace oz {
 // A character of one of the document's own strings (the title): its 8-bit
 // form is in the code page of the Normal style.
-int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps);
+int outputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps);
+}  // namespace oz
 int ozHandleElement(ozParseState* ps, int tag, void* record, int changed);
 int ozHandleDocument(ozParseState* ps, int tag);
 

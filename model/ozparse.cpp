@@ -98,7 +98,7 @@ int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes) {
         ozError(("%s\n", word5Reason));
         return FORMAT_WORD5;
     }
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
     return 0;
 }
 
@@ -126,7 +126,7 @@ void ozSetPassword(const char* password, ozParseState* ps) {
 int ozHtml(ozParseState* ps) {
     // The FIB read now is the readable one (after decryption, when there was
     // any): make it safe for every reader of the walk.
-    ozCheckFIB(&ps->fib, ps->mainStream, ps->tableStream);
+    oz::checkFIB(&ps->fib, ps->mainStream, ps->tableStream);
     if (ps->fib.fComplex) {
         ozDecodeComplex(ps);
         return 0;

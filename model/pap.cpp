@@ -64,7 +64,7 @@ void ozAddPAPXFromBucket6(PAP* pap, const UPXF* upxf, const STSH* stsh) {
     ozAddPAPXFromBucket6(pap, upxf->istd, upxf->grpprl, stsh);
 }
 
-int ozAssemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data) {
+int oz::assemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data) {
     if (!papx) {
         ozInitPAP(pap);
         return 0;
@@ -90,7 +90,7 @@ int ozAssembleSimplePAP(int version, PAP* pap, uint32_t fcEnd, const PAPX_FKP* p
     }
     size_t i = static_cast<size_t>(ozGetIndexFCInFKP_PAPX(page, fcEnd)) - 1;
     if (i >= page->grppapx.size()) i = 0;
-    int result = ozAssemblePAPFromPAPX(version, pap, &page->grppapx[i], stsh, data);
+    int result = oz::assemblePAPFromPAPX(version, pap, &page->grppapx[i], stsh, data);
     if (i < page->rgbx.size()) ozCopyPHE(pap->phe, page->rgbx[i].phe, pap->fTtp ? 1 : 0);
     return result;
 }

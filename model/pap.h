@@ -114,8 +114,10 @@ void ozAddPAPXFromBucket6(PAP* pap, const UPXF* upxf, const STSH* stsh);
 // exception has a grpprl (cb > 2). A page without runs gives the defaults.
 int ozAssembleSimplePAP(int version, PAP* pap, uint32_t fcEnd, const PAPX_FKP* page, const STSH* stsh,
                         ozStream* data);
+namespace oz {
 // The core of the assembly over one exception of a page (none: the defaults).
-int ozAssemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data);
+int assemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data);
+}  // namespace oz
 
 void ozInitPAPX(PAPX* papx);
 // Reads one PAPX at `pos` of a disk page (bounded by the page's bytes).

@@ -50,7 +50,7 @@ void ozGetBRC_internal6(BRC& b, oz::ByteCursor& cur) {
 }
 
 void ozGetBRC(int ver, BRC& b, ozStream* s) {
-    fromStream(s, ozBRCSize(ver), [&](oz::ByteCursor& c) { ozGetBRCFromBucket(ver, b, c); });
+    fromStream(s, oz::brcSize(ver), [&](oz::ByteCursor& c) { ozGetBRCFromBucket(ver, b, c); });
 }
 
 size_t ozGetBRCFromBucket(int ver, BRC& b, oz::ByteCursor& cur) {
@@ -179,10 +179,6 @@ size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur) {
 
 size_t ozGetTCFromBucket(int ver, TC& tc, oz::ByteCursor& cur) { return ozGetTC_internal(ver, tc, cur); }
 
-void ozGetTC(int ver, TC& tc, ozStream* s) {
-    fromStream(s, ozTCSize(ver), [&](oz::ByteCursor& c) { ozGetTC_internal(ver, tc, c); });
-}
-
 // ---- TAP -----------------------------------------------------------------
 
 void ozInitTAP(TAP& tap) {
@@ -292,14 +288,14 @@ size_t ozGetANLD_FromBucket(int ver, ANLD& a, oz::ByteCursor& cur) {
     a.fRestartHdn = cur.u8();
     a.fSpareX = cur.u8();
     for (auto& c : a.rgxch) c = ver == 7 ? cur.u16() : cur.u8();
-    return ozANLDSize(ver);
+    return oz::anldSize(ver);
 }
 
 void ozGetANLD(int ver, ANLD& a, ozStream* s) {
-    fromStream(s, ozANLDSize(ver), [&](oz::ByteCursor& c) { ozGetANLD_FromBucket(ver, a, c); });
+    fromStream(s, oz::anldSize(ver), [&](oz::ByteCursor& c) { ozGetANLD_FromBucket(ver, a, c); });
 }
 
-std::array<uint8_t, 84> ozImageANLD(const ANLD& a) {
+std::array<uint8_t, 84> oz::imageANLD(const ANLD& a) {
     std::array<uint8_t, 84> img{};
     auto put16 = [&](size_t off, uint16_t v) {
         img[off] = v & 0xFF;
@@ -327,7 +323,7 @@ std::array<uint8_t, 84> ozImageANLD(const ANLD& a) {
 }
 
 uint32_t ozCheckSumANLD(const ANLD& a) {
-    auto img = ozImageANLD(a);
+    auto img = oz::imageANLD(a);
     return CalcCRC32(img.data(), img.size(), 0, 0);
 }
 

@@ -48,8 +48,10 @@ void ozGetBRC_internal6(BRC& b, oz::ByteCursor& cur);  // Word 6 U16 form; fFram
 void ozGetBRC(int ver, BRC& b, ozStream* s);
 // ver 7: the 4-byte form (returns 4); any other ver the 2-byte form (returns 2).
 size_t ozGetBRCFromBucket(int ver, BRC& b, oz::ByteCursor& cur);
+namespace oz {
 // Bytes a BRC takes in a file of this version.
-inline size_t ozBRCSize(int ver) { return ver == 7 ? 4 : 2; }
+inline size_t brcSize(int ver) { return ver == 7 ? 4 : 2; }
+}  // namespace oz
 
 void ozInitBRC10(BRC10& b);
 void ozGetBRC10_internal(BRC10& b, oz::ByteCursor& cur);
@@ -114,8 +116,9 @@ void ozCopyTC(TC& dest, const TC& src);
 // Returns the bytes the record takes (20 or 10).
 size_t ozGetTC_internal(int ver, TC& tc, oz::ByteCursor& cur);
 size_t ozGetTCFromBucket(int ver, TC& tc, oz::ByteCursor& cur);
-void ozGetTC(int ver, TC& tc, ozStream* s);
-inline size_t ozTCSize(int ver) { return ver == 7 ? 20 : 10; }
+namespace oz {
+inline size_t tcSize(int ver) { return ver == 7 ? 20 : 10; }
+}  // namespace oz
 
 constexpr int itcMax = 64;  // cells a row can hold
 
@@ -257,14 +260,18 @@ struct ANLD : ANLV {
     std::array<uint16_t, 32> rgxch{};
 };
 
-inline size_t ozANLDSize(int ver) { return ver == 7 ? 84 : 52; }
+namespace oz {
+inline size_t anldSize(int ver) { return ver == 7 ? 84 : 52; }
+}  // namespace oz
 void ozInitANLD(ANLD& a);
 void ozCopyANLD(ANLD& dest, const ANLD& src);
 // ver 7: the 84-byte form; any other ver the 52-byte form. Returns the bytes taken.
 size_t ozGetANLD_FromBucket(int ver, ANLD& a, oz::ByteCursor& cur);
 void ozGetANLD(int ver, ANLD& a, ozStream* s);
+namespace oz {
 // The 84-byte image the checksum covers.
-std::array<uint8_t, 84> ozImageANLD(const ANLD& a);
+std::array<uint8_t, 84> imageANLD(const ANLD& a);
+}  // namespace oz
 uint32_t ozCheckSumANLD(const ANLD& a);
 
 // ---- Section outline numbering ------------------------------------------

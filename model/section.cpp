@@ -10,7 +10,7 @@ void ozGetSEPX(int /*ver*/, SEPX* sepx, ozStream* s) {
     *sepx = SEPX{};
     if (!s) return;
     uint64_t pos = ozStream_tell(s);
-    uint64_t size = ozStream_size(s);
+    uint64_t size = oz::streamSize(s);
     uint16_t cb = read_16ubit(s);
     uint64_t there = size > pos + 2 ? size - (pos + 2) : 0;
     size_t n = cb;
@@ -90,7 +90,7 @@ int oz::readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream,
     uint32_t back = ozStream_tell(mainStream);
     int changed = 0;
     uint32_t at = ozNormFC(fcSepx, nullptr);
-    if (at >= ozStream_size(mainStream)) {
+    if (at >= oz::streamSize(mainStream)) {
         ozWarning("section exception at %u lies past the end of the main stream; section keeps its defaults\n", at);
     } else {
         ozStream_goto(mainStream, at);

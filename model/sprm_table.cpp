@@ -17,7 +17,7 @@ struct Range {
 Range readRange(const TAP& tap, oz::ByteCursor& op) {
     int first = op.u8();
     int lim = op.u8();
-    int cells = ozRowCells(tap);
+    int cells = oz::rowCells(tap);
     lim = std::min(lim, cells);
     first = std::min(first, lim);
     return {first, lim};
@@ -59,12 +59,12 @@ void setBorders(TAP& tap, Range r, uint8_t flags, const BRC& b) {
 
 }  // namespace
 
-int ozRowCells(const TAP& tap) { return std::clamp<int>(tap.itcMac, 0, itcMax); }
+int oz::rowCells(const TAP& tap) { return std::clamp<int>(tap.itcMac, 0, itcMax); }
 
 void ozApplysprmTDxaLeft(TAP* tap, oz::ByteCursor& op) {
     int16_t left = op.s16();
     auto delta = static_cast<int16_t>(left - static_cast<int16_t>(tap->rgdxaCenter[0] + tap->dxaGapHalf));
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     for (int i = 0; i <= cells; ++i) tap->rgdxaCenter[i] = static_cast<int16_t>(tap->rgdxaCenter[i] + delta);
 }
 
@@ -91,7 +91,7 @@ void ozApplysprmTDefTable(TAP* tap, oz::ByteCursor& op) {
     size_t rest = op.remaining();
     if (rest < 10u * static_cast<size_t>(declared)) return;
     int form = rest >= 20u * static_cast<size_t>(declared) ? 7 : 5;
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     for (int i = 0; i < cells; ++i) ozGetTCFromBucket(form, tap->rgtc[i], op);
 }
 
@@ -99,8 +99,8 @@ void ozApplysprmTDefTable10(TAP* tap, oz::ByteCursor& op) {
     op.u16();  // not the operand's length
     int declared = readCellCount(*tap, op, "sprmTDefTable10");
     readBoundaries(*tap, op, declared);
-    int cells = ozRowCells(*tap);
-    for (int i = 0; i < cells && op.remaining() >= ozTCSize(5); ++i) ozGetTCFromBucket(5, tap->rgtc[i], op);
+    int cells = oz::rowCells(*tap);
+    for (int i = 0; i < cells && op.remaining() >= oz::tcSize(5); ++i) ozGetTCFromBucket(5, tap->rgtc[i], op);
 }
 
 void oz2ApplysprmTDefTableShd(TAP* tap, oz::ByteCursor& op) {
@@ -135,7 +135,7 @@ void ozApplysprmTInsert(TAP* tap, oz::ByteCursor& op) {
     int at = op.u8();
     int count = op.u8();
     int16_t width = op.s16();
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     // Inserting past the row's end: default cells of the new width fill the
     // gap first, so every cell up to the insertion point has its boundaries.
     for (; cells < std::min(at, itcMax); ++cells) {
@@ -164,7 +164,7 @@ void ozApplysprmTInsert(TAP* tap, oz::ByteCursor& op) {
 
 void ozApplysprmTDelete(TAP* tap, oz::ByteCursor& op) {
     Range r = readRange(*tap, op);
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     int shift = r.lim - r.first;
     if (shift == 0) return;
     // The boundaries that stay keep their places: the cell before the
@@ -184,7 +184,7 @@ void ozApplysprmTDxaCol(TAP* tap, oz::ByteCursor& op) {
     // The cells after the range keep their widths: their boundaries move by
     // the range's total change.
     auto moved = static_cast<int16_t>(tap->rgdxaCenter[r.lim] - oldEnd);
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     for (int i = r.lim + 1; i <= cells; ++i) tap->rgdxaCenter[i] = static_cast<int16_t>(tap->rgdxaCenter[i] + moved);
 }
 
@@ -218,7 +218,7 @@ void ozApplysprmTSetShdOdd(TAP* tap, oz::ByteCursor& op) { setShading(tap, op, t
 
 void ozApplysprmTTextFlow(TAP* tap, oz::ByteCursor& op) {
     uint8_t flags = op.u8();
-    int cells = ozRowCells(*tap);
+    int cells = oz::rowCells(*tap);
     for (int i = 0; i < cells; ++i) {
         tap->rgtc[i].fVertical = flags & 1;
         tap->rgtc[i].fBackward = (flags >> 1) & 1;
@@ -230,7 +230,7 @@ void ozApplysprmTVertMerge(TAP* tap, oz::ByteCursor& op) {
     op.u8();  // count byte
     int itc = op.u8();
     uint8_t value = op.u8();
-    if (itc >= ozRowCells(*tap)) return;
+    if (itc >= oz::rowCells(*tap)) return;
     TC& tc = tap->rgtc[itc];
     switch (value) {
         case 0: tc.fVertMerge = 0; tc.fVertRestart = 0; break;

@@ -13,8 +13,10 @@
 #include "model/records.h"
 #include "storage/bytecursor.h"
 
+namespace oz {
 // The row's cell count as the arrays allow it: itcMac clamped to 0..64.
-int ozRowCells(const TAP& tap);
+int rowCells(const TAP& tap);
+}  // namespace oz
 
 void ozApplysprmTDxaLeft(TAP* tap, oz::ByteCursor& op);
 void ozApplysprmTDxaGapHalf(TAP* tap, oz::ByteCursor& op);

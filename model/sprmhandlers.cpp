@@ -262,7 +262,7 @@ void ozApplysprmPFrameTextFlow(PAP* pap, oz::ByteCursor& op) {
 
 void ozApplysprmPAnld(int ver, PAP* pap, oz::ByteCursor& op) {
     op.u8();
-    if (holds(op, ozANLDSize(ver), "sprmPAnld")) ozGetANLD_FromBucket(ver, pap->anld, op);
+    if (holds(op, oz::anldSize(ver), "sprmPAnld")) ozGetANLD_FromBucket(ver, pap->anld, op);
 }
 
 void ozApplysprmPPropRMark(PAP* pap, oz::ByteCursor& op) { readPropRMark(*pap, op, "sprmPPropRMark"); }
@@ -282,7 +282,7 @@ void ozApplysprmPHugePapx(PAP* pap, oz::ByteCursor& op, ozStream* data, const ST
         ozError(("No data stream!!\n"));
         return;
     }
-    uint64_t size = ozStream_size(data);
+    uint64_t size = oz::streamSize(data);
     if (!oz::fits(offset, 2, size) || ozStream_goto(data, offset) != 0) {
         ozError(("Couldn't seek data stream!!\n"));
         return;

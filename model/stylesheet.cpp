@@ -132,10 +132,10 @@ void ozGetSTSH(STSH* stsh, uint32_t fcStshf, uint32_t lcbStshf, ozStream* table)
     if (lcbStshf == 0) return;
     std::vector<uint8_t> bytes;
     if (!oz::readTable(table, fcStshf, lcbStshf, bytes, "style sheet")) return;
-    ozGetSTSHFromBucket(stsh, bytes);
+    oz::getSTSHFromBucket(stsh, bytes);
 }
 
-void ozGetSTSHFromBucket(STSH* stsh, std::span<const uint8_t> bytes) {
+void oz::getSTSHFromBucket(STSH* stsh, std::span<const uint8_t> bytes) {
     ozReleaseSTSH(stsh);
     oz::ByteCursor cur(bytes);
     if (cur.remaining() < 2) return;

@@ -81,7 +81,9 @@ void ozReleaseSTD(STD* std);
 // Reads the style sheet at (fcStshf, lcbStshf) of the table stream and
 // expands every style.
 void ozGetSTSH(STSH* stsh, uint32_t fcStshf, uint32_t lcbStshf, ozStream* table);
+namespace oz {
 // The same over the sheet's bytes already in memory.
-void ozGetSTSHFromBucket(STSH* stsh, std::span<const uint8_t> bytes);
+void getSTSHFromBucket(STSH* stsh, std::span<const uint8_t> bytes);
+}  // namespace oz
 void ozReleaseSTSH(STSH* stsh);
 void ozGenerateStyle(STSH* stsh, uint16_t istd, uint16_t word6);

@@ -108,7 +108,7 @@ bool oz::SimpleParagraphStepper::next(PAP& pap, uint32_t& cpLim) {
 // ---- Rows -------------------------------------------------------------------
 
 void oz::TableRows::add(const TAP& tap) {
-    int cells = ozRowCells(tap);
+    int cells = oz::rowCells(tap);
     first_.push_back(static_cast<uint32_t>(edges_.size()));
     edges_.insert(edges_.end(), tap.rgdxaCenter.begin(), tap.rgdxaCenter.begin() + cells + 1);
     for (int i = 0; i < cells; ++i) {

@@ -8,7 +8,7 @@ void ozSetCharHandler(ozParseState* ps, CharHandler h) { ps->handlers.charHandle
 void ozSetSpecialCharHandler(ozParseState* ps, SpecialCharHandler h) { ps->handlers.specialCharHandler = h; }
 void ozSetElementHandler(ozParseState* ps, ElementHandler h) { ps->handlers.elementHandler = h; }
 void ozSetDocumentHandler(ozParseState* ps, DocumentHandler h) { ps->handlers.documentHandler = h; }
-CharHandler ozGetCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
+CharHandler oz::getCharHandler(const ozParseState* ps) { return ps->handlers.charHandler; }
 
 namespace {
 
@@ -31,7 +31,7 @@ int ozOutputTextChar(uint16_t ch, uint8_t chartype, ozParseState* ps, CHP* chp) 
     return noCharHandler();
 }
 
-int ozOutputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
+int oz::outputStringChar(uint16_t ch, uint8_t chartype, ozParseState* ps) {
     CharHandler h = ps->handlers.charHandler;
     if (!h) {
         ozError(("No CharHandler registered, programmer error\n"));

@@ -33,14 +33,14 @@ int getfilesize_wrap(int fd, uint64_t* size) {
     return 0;
 }
 
-const uint8_t SIGNATURE[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+const uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 uint32_t hdr32(const Cfb* fs, size_t off) { return oz::u32At(fs->mem, off); }
 
 // Reads count bytes at offset; what the file does not hold stays zero.
 // False on a positioning or read error. A container being read takes them
 // from its bytes; one being written from the file it writes.
-bool read_at(Cfb* fs, uint64_t offset, uint8_t* buf, size_t count) {
+bool readImageAt(Cfb* fs, uint64_t offset, uint8_t* buf, size_t count) {
     std::memset(buf, 0, count);
     if (fs->fd < 0) {
         if (offset < fs->image.size())
@@ -62,7 +62,7 @@ bool read_at(Cfb* fs, uint64_t offset, uint8_t* buf, size_t count) {
 }
 
 // Writes one block's bytes at a file offset; false (with the message) on failure.
-bool write_at(Cfb* fs, uint64_t offset, const uint8_t* data, long long blk) {
+bool writeImageAt(Cfb* fs, uint64_t offset, const uint8_t* data, long long blk) {
     bool ok = fs->wrappers.lseek(fs->fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
     size_t done = 0;
     while (ok && done < BB_BLOCK_SIZE) {
@@ -80,13 +80,13 @@ bool write_at(Cfb* fs, uint64_t offset, const uint8_t* data, long long blk) {
 
 bool write_cache_block(Cfb* fs, BBBlkAttr& attr) {
     uint64_t offset = (static_cast<uint64_t>(attr.blk) + 1) * BB_BLOCK_SIZE;
-    bool ok = write_at(fs, offset, attr.data.get(), attr.blk);
+    bool ok = writeImageAt(fs, offset, attr.data.get(), attr.blk);
     attr.dirty = false;
     return ok;
 }
 
 // One link of a depot block: entry idx of block d.
-BLP read_link(Cfb* fs, BLP d, uint32_t idx, bool* err) {
+BLP readLink(Cfb* fs, BLP d, uint32_t idx, bool* err) {
     const uint8_t* p = cfb_block_view(fs, d);
     if (!p) {
         *err = true;
@@ -95,7 +95,7 @@ BLP read_link(Cfb* fs, BLP d, uint32_t idx, bool* err) {
     return oz::u32At(std::span<const uint8_t>(p, BB_BLOCK_SIZE), idx * 4);
 }
 
-void mark_unused(Cfb* fs, BLP blk, BLP expect) {
+void markUnused(Cfb* fs, BLP blk, BLP expect) {
     if (blk >= fs->bb.size()) return;
     if (fs->bb[blk] == expect) fs->bb[blk] = UNUSED_BLOCK;
     else cfb_message("Tried to mark as unused the block %u which has %d\n", blk, static_cast<int>(fs->bb[blk]));
@@ -147,7 +147,7 @@ uint8_t* get_block_ptr(Cfb* fs, BLP b, bool forWrite) {
         rec.usage = static_cast<uint32_t>(rec.usage * 0.707);
     }
     std::unique_ptr<uint8_t[]> buf;
-    if (fs->resident.size() < CACHE_RESIDENT_MAX || !candidate) {
+    if (fs->resident.size() < kCacheResidentMax || !candidate) {
         buf = std::make_unique<uint8_t[]>(BB_BLOCK_SIZE);
     } else {
         BLP victim = candidate->blk;
@@ -159,7 +159,7 @@ uint8_t* get_block_ptr(Cfb* fs, BLP b, bool forWrite) {
         if (!ok) return nullptr;
     }
     uint64_t offset = (static_cast<uint64_t>(b) + 1) * BB_BLOCK_SIZE;
-    if (!read_at(fs, offset, buf.get(), BB_BLOCK_SIZE)) std::memset(buf.get(), 0, BB_BLOCK_SIZE);
+    if (!readImageAt(fs, offset, buf.get(), BB_BLOCK_SIZE)) std::memset(buf.get(), 0, BB_BLOCK_SIZE);
     fs->block_reads++;
     BBBlkAttr rec = bb_blk_attr_new(b);
     rec.usage = 1;
@@ -182,18 +182,18 @@ const uint8_t* cfb_block_view(Cfb* fs, BLP b) {
 BLP get_next_block(Cfb* fs, BLP b, bool* err) {
     bool e = false;
     BLP r = UNUSED_BLOCK;
-    if (b / LINKS_PER_BLOCK >= HEADER_DEPOT_SLOTS) {
+    if (b / kLinksPerBlock >= kHeaderDepotSlots) {
         e = true;
     } else {
-        BLP d = hdr32(fs, HDR_BBD_LIST + 4 * (b / LINKS_PER_BLOCK));
+        BLP d = hdr32(fs, kHeaderBbdList + 4 * (b / kLinksPerBlock));
         if (d >= cfb_file_blocks(fs)) e = true;
-        else r = read_link(fs, d, b % LINKS_PER_BLOCK, &e);
+        else r = readLink(fs, d, b % kLinksPerBlock, &e);
     }
     if (err) *err = e;
     return r;
 }
 
-ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last) {
+oz::ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last) {
     std::vector<BLP>& table = big ? fs->bb : fs->sb;
     std::vector<uint32_t>& mark = big ? fs->bb_mark : fs->sb_mark;
     uint32_t& epoch = big ? fs->bb_epoch : fs->sb_epoch;
@@ -204,18 +204,18 @@ ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vecto
     }
     BLP cur = start;
     size_t taken = 0;
-    ChainEnd why = ChainEnd::Limit;
+    oz::ChainEnd why = oz::ChainEnd::Limit;
     while (taken < limit) {
         if (cur == END_OF_CHAIN) {
-            why = ChainEnd::EndOfChain;
+            why = oz::ChainEnd::EndOfChain;
             break;
         }
         if (cur >= table.size()) {
-            why = ChainEnd::Invalid;
+            why = oz::ChainEnd::Invalid;
             break;
         }
         if (mark[cur] == epoch) {
-            why = ChainEnd::Revisit;
+            why = oz::ChainEnd::Revisit;
             break;
         }
         mark[cur] = epoch;
@@ -223,19 +223,19 @@ ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vecto
         ++taken;
         cur = table[cur];
     }
-    if (why == ChainEnd::Limit && cur == END_OF_CHAIN) why = ChainEnd::EndOfChain;
+    if (why == oz::ChainEnd::Limit && cur == END_OF_CHAIN) why = oz::ChainEnd::EndOfChain;
     if (last) *last = cur;
     return why;
 }
 
 bool read_bb(Cfb* fs) {
     const uint64_t fileBlocks = cfb_file_blocks(fs);
-    const uint32_t numbbd = hdr32(fs, HDR_NUM_BBD);
-    const uint32_t numxbbd = hdr32(fs, HDR_NUM_XBBD);
-    BLP xstart = hdr32(fs, HDR_XBBD_START);
+    const uint32_t numbbd = hdr32(fs, kHeaderNumBbd);
+    const uint32_t numxbbd = hdr32(fs, kHeaderNumXbbd);
+    BLP xstart = hdr32(fs, kHeaderXbbdStart);
 
     // The header's counts must agree with each other and with the file.
-    if (static_cast<uint64_t>(numbbd) > HEADER_DEPOT_SLOTS + static_cast<uint64_t>(EXTENSION_DEPOT_SLOTS) * numxbbd) {
+    if (static_cast<uint64_t>(numbbd) > kHeaderDepotSlots + static_cast<uint64_t>(kExtensionDepotSlots) * numxbbd) {
         cfb_message("Depot of %u blocks needs more than the %u extension blocks the header lists\n", numbbd, numxbbd);
         return false;
     }
@@ -247,7 +247,7 @@ bool read_bb(Cfb* fs) {
 
     uint64_t nlinks = fs->length / BB_BLOCK_SIZE;
     nlinks = nlinks > 1 ? nlinks - 1 : 0;
-    const uint64_t headerLinks = static_cast<uint64_t>(HEADER_DEPOT_SLOTS) * LINKS_PER_BLOCK;
+    const uint64_t headerLinks = static_cast<uint64_t>(kHeaderDepotSlots) * kLinksPerBlock;
     if (numxbbd == 0) nlinks = std::min(nlinks, headerLinks);
     fs->bb.clear();
     fs->bb.reserve(static_cast<size_t>(nlinks));
@@ -256,14 +256,14 @@ bool read_bb(Cfb* fs) {
     bool err = false;
     uint64_t first = std::min(nlinks, headerLinks);
     for (uint64_t i = 0; i < first; ++i) {
-        if (i / LINKS_PER_BLOCK >= numbbd) {
+        if (i / kLinksPerBlock >= numbbd) {
             fs->bb.push_back(UNUSED_BLOCK);
             continue;
         }
         BLP link = get_next_block(fs, static_cast<BLP>(i), &err);
         if (err) {
             cfb_message("Depot block %u of the header lies outside the file\n",
-                        hdr32(fs, HDR_BBD_LIST + 4 * static_cast<size_t>(i / LINKS_PER_BLOCK)));
+                        hdr32(fs, kHeaderBbdList + 4 * static_cast<size_t>(i / kLinksPerBlock)));
             return false;
         }
         fs->bb.push_back(link);
@@ -276,11 +276,11 @@ bool read_bb(Cfb* fs) {
             return false;
         }
         uint64_t rest = nlinks - headerLinks;
-        const uint64_t perExt = static_cast<uint64_t>(EXTENSION_DEPOT_SLOTS) * LINKS_PER_BLOCK;
+        const uint64_t perExt = static_cast<uint64_t>(kExtensionDepotSlots) * kLinksPerBlock;
         BLP ext = xstart;
         uint32_t extSeen = 1;
         for (uint64_t j = 0; j < rest; ++j) {
-            uint64_t depotIndex = HEADER_DEPOT_SLOTS + j / LINKS_PER_BLOCK;
+            uint64_t depotIndex = kHeaderDepotSlots + j / kLinksPerBlock;
             if (depotIndex >= numbbd) {
                 fs->bb.push_back(UNUSED_BLOCK);
                 continue;
@@ -290,39 +290,39 @@ bool read_bb(Cfb* fs) {
                     cfb_message("Depot extension chain is longer than the header says (%u blocks)\n", numxbbd);
                     return false;
                 }
-                ext = read_link(fs, ext, EXTENSION_DEPOT_SLOTS, &err);
+                ext = readLink(fs, ext, kExtensionDepotSlots, &err);
             }
             if (err || ext >= fileBlocks) {
                 cfb_message("Depot extension block %u lies outside the file\n", ext);
                 return false;
             }
-            BLP d = read_link(fs, ext, static_cast<uint32_t>((j / LINKS_PER_BLOCK) % EXTENSION_DEPOT_SLOTS), &err);
+            BLP d = readLink(fs, ext, static_cast<uint32_t>((j / kLinksPerBlock) % kExtensionDepotSlots), &err);
             if (err || d >= fileBlocks) {
                 cfb_message("Depot block %u lies outside the file\n", d);
                 return false;
             }
-            BLP link = read_link(fs, d, static_cast<uint32_t>(j % LINKS_PER_BLOCK), &err);
+            BLP link = readLink(fs, d, static_cast<uint32_t>(j % kLinksPerBlock), &err);
             if (err) return false;
             fs->bb.push_back(link);
         }
     }
 
     // The depot's own blocks are free space as far as streams are concerned.
-    for (uint32_t k = 0; k < std::min(numbbd, HEADER_DEPOT_SLOTS); ++k)
-        mark_unused(fs, hdr32(fs, HDR_BBD_LIST + 4 * k), SPECIAL_BLOCK);
+    for (uint32_t k = 0; k < std::min(numbbd, kHeaderDepotSlots); ++k)
+        markUnused(fs, hdr32(fs, kHeaderBbdList + 4 * k), SPECIAL_BLOCK);
     if (numxbbd != 0) {
         BLP ext = xstart;
-        mark_unused(fs, ext, ADDITIONAL_SPECIAL_BLOCK);
-        uint32_t extra = numbbd > HEADER_DEPOT_SLOTS ? numbbd - HEADER_DEPOT_SLOTS : 0;
+        markUnused(fs, ext, ADDITIONAL_SPECIAL_BLOCK);
+        uint32_t extra = numbbd > kHeaderDepotSlots ? numbbd - kHeaderDepotSlots : 0;
         for (uint32_t k = 0; k < extra; ++k) {
-            if (k != 0 && k % EXTENSION_DEPOT_SLOTS == 0) {
+            if (k != 0 && k % kExtensionDepotSlots == 0) {
                 if (ext >= fileBlocks) break;
-                ext = read_link(fs, ext, EXTENSION_DEPOT_SLOTS, &err);
-                mark_unused(fs, ext, ADDITIONAL_SPECIAL_BLOCK);
+                ext = readLink(fs, ext, kExtensionDepotSlots, &err);
+                markUnused(fs, ext, ADDITIONAL_SPECIAL_BLOCK);
             }
             if (ext >= fileBlocks) break;
-            BLP d = read_link(fs, ext, k % EXTENSION_DEPOT_SLOTS, &err);
-            mark_unused(fs, d, SPECIAL_BLOCK);
+            BLP d = readLink(fs, ext, k % kExtensionDepotSlots, &err);
+            markUnused(fs, d, SPECIAL_BLOCK);
         }
     }
     return true;
@@ -333,12 +333,12 @@ bool read_sb(Cfb* fs) {
     fs->sb.clear();
     if (fs->pps.empty()) return false;
     PPS* root = fs->pps.front().get();
-    if (cfb_follow_chain(fs, true, root->start, SIZE_MAX, fs->sbf) != ChainEnd::EndOfChain) {
+    if (cfb_follow_chain(fs, true, root->start, SIZE_MAX, fs->sbf) != oz::ChainEnd::EndOfChain) {
         cfb_message("Corrupt small block file: serious error, invalid block in chain\n");
         fs->sbf.clear();
         return false;
     }
-    BLP sbdStart = hdr32(fs, HDR_SBD_START);
+    BLP sbdStart = hdr32(fs, kHeaderSbdStart);
     if (fs->sbf.empty() && sbdStart != END_OF_CHAIN) {
         cfb_message(
             "No small block file, but small block depot start block exists!: ignore depot, since there's no small "
@@ -346,15 +346,15 @@ bool read_sb(Cfb* fs) {
         return true;
     }
     std::vector<BLP> depot;
-    if (cfb_follow_chain(fs, true, sbdStart, SIZE_MAX, depot) != ChainEnd::EndOfChain) {
+    if (cfb_follow_chain(fs, true, sbdStart, SIZE_MAX, depot) != oz::ChainEnd::EndOfChain) {
         cfb_message("Corrupt file descriptor: serious error, invalid block in chain\n");
         return false;
     }
     long long lastUsed = -1;
     bool err = false;
     for (BLP d : depot) {
-        for (uint32_t k = 0; k < LINKS_PER_BLOCK; ++k) {
-            BLP link = read_link(fs, d, k, &err);
+        for (uint32_t k = 0; k < kLinksPerBlock; ++k) {
+            BLP link = readLink(fs, d, k, &err);
             if (err) return false;
             if (link != UNUSED_BLOCK) lastUsed = static_cast<long long>(fs->sb.size());
             fs->sb.push_back(link);
@@ -375,15 +375,15 @@ bool read_sb(Cfb* fs) {
 namespace {
 
 // The open sequence over the container's bytes (`image`, already set).
-int open_image(Cfb** out, std::unique_ptr<Cfb> fs) {
+int openImage(Cfb** out, std::unique_ptr<Cfb> fs) {
     fs->mode = 'r';
     const uint64_t len = fs->image.size();
     fs->length = len;
     if (len <= 76) return 3;
     // A file shorter than the header leaves the rest of it zero.
-    read_at(fs.get(), 0, fs->mem.data(), BB_BLOCK_SIZE);
+    readImageAt(fs.get(), 0, fs->mem.data(), BB_BLOCK_SIZE);
     fs->header_read = true;
-    if (std::memcmp(fs->mem.data(), SIGNATURE, sizeof SIGNATURE) != 0) {
+    if (std::memcmp(fs->mem.data(), kCompoundSignature, sizeof kCompoundSignature) != 0) {
         Cfb* raw = fs.release();
         cfb_destroy(&raw);
         return 3;
@@ -410,7 +410,7 @@ int cfb_open_bytes(Cfb** out, std::span<const uint8_t> bytes, const char* name) 
     fs->wrappers = default_wrappers;
     fs->path = name ? name : "";
     fs->image = bytes;
-    return open_image(out, std::move(fs));
+    return openImage(out, std::move(fs));
 }
 
 int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappers* wrappers) {
@@ -427,7 +427,7 @@ int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappe
         return 1;
     }
     fs->image = fs->ownedImage;
-    return open_image(out, std::move(fs));
+    return openImage(out, std::move(fs));
 }
 
 void cfb_ref(Cfb* fs) {
@@ -468,7 +468,7 @@ int cfb_destroy(Cfb** handle) {
     if (fs->header_read) {
         if (fs->dirty) {
             if (!cfb_flush_cache(fs)) ok = false;
-            if (!write_at(fs, 0, fs->mem.data(), -1)) ok = false;
+            if (!writeImageAt(fs, 0, fs->mem.data(), -1)) ok = false;
             // Blocks that were allocated but never written still belong to
             // the file: make it as long as the container says.
             uint64_t disk = 0;

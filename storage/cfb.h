@@ -34,26 +34,26 @@ inline constexpr BLP SPECIAL_BLOCK = 0xFFFFFFFDu;
 inline constexpr BLP ADDITIONAL_SPECIAL_BLOCK = 0xFFFFFFFCu;
 inline constexpr uint32_t BB_BLOCK_SIZE = 512;
 inline constexpr uint32_t SB_BLOCK_SIZE = 64;
-inline constexpr uint32_t PPS_SIG = 0x13579753u;
-inline constexpr uint32_t PPS_NONE = 0xFFFFFFFFu;
+inline constexpr uint32_t kPpsSignature = 0x13579753u;
+inline constexpr uint32_t kPpsNone = 0xFFFFFFFFu;
 // A stream above this many bytes lives in big blocks, otherwise in small ones.
-inline constexpr uint32_t SMALL_STREAM_MAX = 0xFFF;
+inline constexpr uint32_t kSmallStreamMax = 0xFFF;
 // Depot block numbers kept in the header; the rest stand in extension blocks.
-inline constexpr uint32_t HEADER_DEPOT_SLOTS = 109;
-inline constexpr uint32_t EXTENSION_DEPOT_SLOTS = 127;
-inline constexpr uint32_t LINKS_PER_BLOCK = 128;
-inline constexpr size_t CACHE_RESIDENT_MAX = 32;
+inline constexpr uint32_t kHeaderDepotSlots = 109;
+inline constexpr uint32_t kExtensionDepotSlots = 127;
+inline constexpr uint32_t kLinksPerBlock = 128;
+inline constexpr size_t kCacheResidentMax = 32;
 
-enum { PPS_STORAGE = 1, PPS_STREAM = 2, PPS_ROOT = 5 };
+enum { kPpsStorage = 1, kPpsStream = 2, kPpsRoot = 5 };
 
 // Header offsets.
-inline constexpr size_t HDR_NUM_BBD = 0x2C;
-inline constexpr size_t HDR_ROOT_START = 0x30;
-inline constexpr size_t HDR_SBD_START = 0x3C;
-inline constexpr size_t HDR_NUM_SBD = 0x40;
-inline constexpr size_t HDR_XBBD_START = 0x44;
-inline constexpr size_t HDR_NUM_XBBD = 0x48;
-inline constexpr size_t HDR_BBD_LIST = 0x4C;
+inline constexpr size_t kHeaderNumBbd = 0x2C;
+inline constexpr size_t kHeaderRootStart = 0x30;
+inline constexpr size_t kHeaderSbdStart = 0x3C;
+inline constexpr size_t kHeaderNumSbd = 0x40;
+inline constexpr size_t kHeaderXbbdStart = 0x44;
+inline constexpr size_t kHeaderNumXbbd = 0x48;
+inline constexpr size_t kHeaderBbdList = 0x4C;
 
 // Library messages: standard error, no prefix, always on.
 void cfb_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -89,7 +89,7 @@ const CfbWrappers& take_wrapper_functions(const CfbWrappers* w);
 // Directory entries in memory
 
 struct PPS {
-    uint32_t signature = PPS_SIG;
+    uint32_t signature = kPpsSignature;
     std::string name;                           // empty: the entry has no name
     std::vector<std::unique_ptr<PPS>> children;  // descending case-insensitive name order
     PPS* parent = nullptr;
@@ -99,7 +99,7 @@ struct PPS {
     unsigned index = 0;  // used while the directory is written
 };
 
-inline bool IS_PPS(const PPS* p) { return p && p->signature == PPS_SIG; }
+inline bool IS_PPS(const PPS* p) { return p && p->signature == kPpsSignature; }
 
 // ---------------------------------------------------------------------------
 // The container
@@ -189,13 +189,15 @@ bool read_bb(Cfb* fs);
 bool read_sb(Cfb* fs);
 bool read_pps(Cfb* fs);
 
+namespace oz {
 // How a chain walk ended.
 enum class ChainEnd { EndOfChain, Invalid, Revisit, Limit };
+}  // namespace oz
 // Follows a chain of big (`big`) or small blocks from `start`, appending each
 // block to `out`, for at most `limit` blocks. Stops at END_OF_CHAIN, at a link
 // that is not a block of the table, or at a block already passed. `last`
 // receives the number that stopped the walk.
-ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last = nullptr);
+oz::ChainEnd cfb_follow_chain(Cfb* fs, bool big, BLP start, size_t limit, std::vector<BLP>& out, BLP* last = nullptr);
 
 // ---------------------------------------------------------------------------
 // Directory
@@ -210,7 +212,7 @@ PPS* find_in_pps(PPS* storage, const char* name);
 int path_to_pps(PPS** out, Cfb* fs, const char* path, const char* name, bool create);
 void destroy_pps(std::vector<std::unique_ptr<PPS>>& list);
 // Inserts into a storage's children at the place the sorted order gives it.
-PPS* pps_insert_sorted(PPS* parent, std::unique_ptr<PPS> child);
+PPS* ppsInsertSorted(PPS* parent, std::unique_ptr<PPS> child);
 
 // ---------------------------------------------------------------------------
 // Streams
@@ -262,11 +264,13 @@ bool cfb_cleanup(Cfb* fs);
 int pps_create(Cfb* fs, PPS** out, PPS* parent, const char* name, int type);
 int cfb_unlink(Cfb* fs, const char* path);
 int cfb_directory(std::vector<std::string>* names, Cfb* fs, const char* path);
+namespace oz {
 struct CfbStat {
     int type = 0;
     uint32_t size = 0;
 };
-int cfb_stat(CfbStat* stat, Cfb* fs, const char* path, const char* name);
+}  // namespace oz
+int cfb_stat(oz::CfbStat* stat, Cfb* fs, const char* path, const char* name);
 int cfb_stream_duplicate(CfbStream** out, CfbStream* s);
 
 bool write_sb(Cfb* fs);
@@ -299,11 +303,11 @@ struct pps_entry {
     std::vector<uint8_t> data;  // the extracted stream
     uint8_t type = 0;
     uint32_t size = 0;
-    uint32_t next = PPS_NONE;
-    uint32_t child = PPS_NONE;
+    uint32_t next = kPpsNone;
+    uint32_t child = kPpsNone;
     uint16_t level = 0xFFFF;
     std::array<uint32_t, 4> times{};
-    uint32_t previous = PPS_NONE;
+    uint32_t previous = kPpsNone;
     uint32_t own_index = 0;
     uint32_t start = END_OF_CHAIN;
 };

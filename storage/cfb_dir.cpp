@@ -11,7 +11,7 @@ namespace {
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
 // Case-insensitive comparison folding ASCII letters only.
-int name_compare(const std::string& a, const std::string& b) {
+int nameCompare(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         int d = fold(static_cast<unsigned char>(a[i])) - fold(static_cast<unsigned char>(b[i]));
@@ -22,10 +22,10 @@ int name_compare(const std::string& a, const std::string& b) {
 
 // Children stand in descending name order; among equal names the one
 // inserted later stands first.
-void sort_children(PPS* p) {
+void sortChildren(PPS* p) {
     std::reverse(p->children.begin(), p->children.end());
     std::stable_sort(p->children.begin(), p->children.end(),
-                     [](const auto& a, const auto& b) { return name_compare(a->name, b->name) > 0; });
+                     [](const auto& a, const auto& b) { return nameCompare(a->name, b->name) > 0; });
 }
 
 }  // namespace
@@ -33,14 +33,14 @@ void sort_children(PPS* p) {
 int pps_compare_func(const PPS* a, const PPS* b) {
     cfb_return_val_if_fail(a, 0);
     cfb_return_val_if_fail(b, 0);
-    return name_compare(b->name, a->name);
+    return nameCompare(b->name, a->name);
 }
 
-PPS* pps_insert_sorted(PPS* parent, std::unique_ptr<PPS> child) {
+PPS* ppsInsertSorted(PPS* parent, std::unique_ptr<PPS> child) {
     child->parent = parent;
     auto& kids = parent->children;
     auto at = std::partition_point(kids.begin(), kids.end(),
-                                   [&](const auto& e) { return name_compare(e->name, child->name) > 0; });
+                                   [&](const auto& e) { return nameCompare(e->name, child->name) > 0; });
     PPS* raw = child.get();
     kids.insert(at, std::move(child));
     return raw;
@@ -79,7 +79,7 @@ bool read_pps(Cfb* fs) {
     fs->entry_count = 0;
     destroy_pps(fs->pps);
     fs->dir_chain.clear();
-    BLP start = oz::u32At(fs->mem, HDR_ROOT_START);
+    BLP start = oz::u32At(fs->mem, kHeaderRootStart);
     cfb_follow_chain(fs, true, start, SIZE_MAX, fs->dir_chain, &fs->dir_stop);
 
     // Depth-first in the order next, previous, child, without recursion: an
@@ -95,7 +95,7 @@ bool read_pps(Cfb* fs) {
     while (!stack.empty()) {
         Item it = stack.back();
         stack.pop_back();
-        if (it.index == PPS_NONE) continue;
+        if (it.index == kPpsNone) continue;
         if (it.index < visited.size() && visited[it.index]) {
             cfb_message("Serious directory error %u\n", it.index);
             destroy_pps(fs->pps);
@@ -135,7 +135,7 @@ bool read_pps(Cfb* fs) {
         stack.push_back({next, it.parent});
     }
     for (PPS* s : storages)
-        if (s->children.size() > 1) sort_children(s);
+        if (s->children.size() > 1) sortChildren(s);
 
     if (fs->pps.size() != 1) {
         cfb_message("Invalid root chain\n");
@@ -152,7 +152,7 @@ PPS* find_in_pps(PPS* storage, const char* name) {
     if (!storage || !name) return nullptr;
     std::string want(name);
     for (auto& c : storage->children)
-        if (name_compare(c->name, want) == 0) return c.get();
+        if (nameCompare(c->name, want) == 0) return c.get();
     return nullptr;
 }
 
@@ -168,13 +168,13 @@ int path_to_pps(PPS** out, Cfb* fs, const char* path, const char* name, bool cre
         std::string part = p.substr(i, j - i);
         i = j + 1;
         if (part.empty()) continue;
-        if (cur->type != PPS_STORAGE && cur->type != PPS_ROOT) {
+        if (cur->type != kPpsStorage && cur->type != kPpsRoot) {
             cfb_message("trying to enter a stream '%s'\n", cur->name.empty() ? "no name" : cur->name.c_str());
             cur = nullptr;
             break;
         }
         PPS* next = find_in_pps(cur, part.c_str());
-        if (!next && create && pps_create(fs, &next, cur, part.c_str(), PPS_STORAGE) != 0) next = nullptr;
+        if (!next && create && pps_create(fs, &next, cur, part.c_str(), kPpsStorage) != 0) next = nullptr;
         cur = next;
     }
     if (!cur) return 1;
@@ -183,8 +183,8 @@ int path_to_pps(PPS** out, Cfb* fs, const char* path, const char* name, bool cre
         return 0;
     }
     PPS* found = find_in_pps(cur, name);
-    if (!found && create && (cur->type == PPS_STORAGE || cur->type == PPS_ROOT)) {
-        int r = pps_create(fs, &found, cur, name, PPS_STREAM);
+    if (!found && create && (cur->type == kPpsStorage || cur->type == kPpsRoot)) {
+        int r = pps_create(fs, &found, cur, name, kPpsStream);
         if (r != 0) return r;
     }
     if (!found) return 1;

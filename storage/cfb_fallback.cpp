@@ -27,7 +27,7 @@ struct Reader {
     std::vector<uint8_t> sbfile;    // the small-block file
     std::vector<pps_entry>* tree = nullptr;
     int depth = 0;
-    uint32_t lastNext = PPS_NONE;  // entry whose next field receives the previous sibling
+    uint32_t lastNext = kPpsNone;  // entry whose next field receives the previous sibling
 
     // Reads n bytes at offset; false when they are not all in the file.
     bool readAt(uint64_t offset, uint8_t* dst, size_t n) {
@@ -75,19 +75,19 @@ void Reader::reorder(uint32_t i, uint16_t level) {
     }
     pps_entry& e = t[i];
     e.level = level;
-    if (e.child != PPS_NONE) {
-        if (t[e.child].level != 0xFFFF) t[i].child = PPS_NONE;  // already reached
+    if (e.child != kPpsNone) {
+        if (t[e.child].level != 0xFFFF) t[i].child = kPpsNone;  // already reached
         else reorder(e.child, static_cast<uint16_t>(level + 1));
     }
-    if (t[i].next != PPS_NONE) {
-        if (t[t[i].next].level != 0xFFFF) t[i].next = PPS_NONE;
+    if (t[i].next != kPpsNone) {
+        if (t[t[i].next].level != 0xFFFF) t[i].next = kPpsNone;
         else reorder(t[i].next, level);
     }
-    if (t[i].next == PPS_NONE) lastNext = i;
-    if (t[i].previous != PPS_NONE) {
+    if (t[i].next == kPpsNone) lastNext = i;
+    if (t[i].previous != kPpsNone) {
         uint32_t p = t[i].previous;
-        t[i].previous = PPS_NONE;
-        if (t[p].level == 0xFFFF && lastNext != PPS_NONE) {
+        t[i].previous = kPpsNone;
+        if (t[p].level == 0xFFFF && lastNext != kPpsNone) {
             t[lastNext].next = p;
             reorder(p, level);
         }
@@ -96,7 +96,7 @@ void Reader::reorder(uint32_t i, uint16_t level) {
 }
 
 int Reader::extract(pps_entry& e, bool isRoot) {
-    const bool big = isRoot || e.size > SMALL_STREAM_MAX;
+    const bool big = isRoot || e.size > kSmallStreamMax;
     if (!big && !haveSdepot) return 5;
     const uint32_t B = big ? BB_BLOCK_SIZE : SB_BLOCK_SIZE;
     const std::vector<uint32_t>& depot = big ? bdepot : sdepot;
@@ -148,16 +148,16 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
     if (std::memcmp(r.block.data(), sig, 8) != 0) return 9;
     const std::span<const uint8_t> h(r.block);
 
-    uint32_t numbbd = oz::u32At(h, HDR_NUM_BBD);
-    if (numbbd > HEADER_DEPOT_SLOTS) return 5;
-    r.bdepot.assign(static_cast<size_t>(numbbd) * LINKS_PER_BLOCK, UNUSED_BLOCK);
+    uint32_t numbbd = oz::u32At(h, kHeaderNumBbd);
+    if (numbbd > kHeaderDepotSlots) return 5;
+    r.bdepot.assign(static_cast<size_t>(numbbd) * kLinksPerBlock, UNUSED_BLOCK);
     uint8_t buf[BB_BLOCK_SIZE];
     for (uint32_t k = 0; k < numbbd; ++k) {
-        if (!r.readBlock(oz::u32At(h, HDR_BBD_LIST + 4 * k), buf)) return 5;
-        for (uint32_t j = 0; j < LINKS_PER_BLOCK; ++j) r.bdepot[k * LINKS_PER_BLOCK + j] = oz::u32At(buf, 4 * j);
+        if (!r.readBlock(oz::u32At(h, kHeaderBbdList + 4 * k), buf)) return 5;
+        for (uint32_t j = 0; j < kLinksPerBlock; ++j) r.bdepot[k * kLinksPerBlock + j] = oz::u32At(buf, 4 * j);
     }
 
-    if (!r.chain(oz::u32At(h, HDR_SBD_START), r.sbdList)) return 5;
+    if (!r.chain(oz::u32At(h, kHeaderSbdStart), r.sbdList)) return 5;
     if (!r.sbdList.empty()) {
         std::vector<uint8_t> bytes;
         if (!r.readChain(r.sbdList, bytes)) return 5;
@@ -165,7 +165,7 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
         for (size_t j = 0; j < r.sdepot.size(); ++j) r.sdepot[j] = oz::u32At(bytes, 4 * j);
         r.haveSdepot = true;
     }
-    if (!r.chain(oz::u32At(h, HDR_ROOT_START), r.rootList)) return 5;
+    if (!r.chain(oz::u32At(h, kHeaderRootStart), r.rootList)) return 5;
     if (r.rootList.empty()) return 5;
     if (!r.readChain(r.rootList, r.root)) return 5;
 
@@ -192,13 +192,13 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
         }
         e.name = name;
         e.type = p[0x42];
-        if (e.type == PPS_ROOT) {
+        if (e.type == kPpsRoot) {
             if (i != 0) return 5;
             e.name = "Root Entry";
             *rootIndex = 0;
         }
         // A link outside the directory is no link.
-        auto link = [n](uint32_t v) { return v < n ? v : PPS_NONE; };
+        auto link = [n](uint32_t v) { return v < n ? v : kPpsNone; };
         e.previous = link(oz::u32At(p, 0x44));
         e.next = link(oz::u32At(p, 0x48));
         e.child = link(oz::u32At(p, 0x4C));
@@ -206,11 +206,11 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
         e.size = oz::u32At(p, 0x78);
         e.times = {oz::u32At(p, 0x64), oz::u32At(p, 0x6C), oz::u32At(p, 0x68), oz::u32At(p, 0x70)};
     }
-    if (tree[0].type != PPS_ROOT) return 5;
+    if (tree[0].type != kPpsRoot) return 5;
 
     for (auto& e : tree) e.level = 0xFFFF;
     r.depth = 0;
-    r.lastNext = PPS_NONE;
+    r.lastNext = kPpsNone;
     r.reorder(0, 0);
 
     // Streams that share blocks in a damaged file could multiply the bytes
@@ -219,7 +219,7 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
     uint64_t total = 0;
     for (uint32_t i = 0; i < n; ++i) {
         pps_entry& e = tree[i];
-        if (e.type == PPS_STORAGE || e.name.empty() || e.level == 0xFFFF) continue;
+        if (e.type == kPpsStorage || e.name.empty() || e.level == 0xFFFF) continue;
         if (maxLevel != 0 && e.level > maxLevel) continue;
         if (i != 0 && total + e.size > budget) {
             ozWarning("stream '%s' of %u bytes not extracted: the streams exceed the file's size\n", e.name.c_str(),
@@ -263,7 +263,7 @@ void closeOLEtreefiles(std::vector<pps_entry>& tree, uint32_t index) {
         pps_entry& e = tree[i];
         work.push_back(e.previous);
         work.push_back(e.next);
-        if (e.type != PPS_STREAM && e.child != PPS_NONE) {
+        if (e.type != kPpsStream && e.child != kPpsNone) {
             work.push_back(e.child);
         } else {
             e.data.clear();
@@ -295,7 +295,7 @@ void verbosePPSTree(const std::vector<pps_entry>& tree, uint32_t start, int leve
         const pps_entry& e = tree[it.index];
         std::string indent(static_cast<size_t>(std::max(0, it.level)) * 3, ' ');
         work.push_back({e.next, it.level});
-        if (e.type == PPS_STREAM) {
+        if (e.type == kPpsStream) {
             fprintf(out, "%sFILE %02lx %5ld %s\n", indent.c_str(), static_cast<unsigned long>(it.index),
                     static_cast<long>(e.size), e.name.c_str());
         } else {

@@ -64,7 +64,7 @@ const uint8_t* read_ptr(CfbStream* s, uint32_t length) {
 }
 
 // The ozStream source: delivers the bytes that exist, like every other kind.
-class CfbSource : public ozStreamSource {
+class CfbSource : public oz::StreamSource {
 public:
     explicit CfbSource(CfbStream* s) : s_(s) {}
     ~CfbSource() override { close(); }
@@ -142,7 +142,7 @@ int cfb_stream_open(CfbStream** out, Cfb* fs, const char* path, const char* name
     s->pps = p;
     s->mode = mode;
     s->position = 0;
-    const bool big = p->size > SMALL_STREAM_MAX;
+    const bool big = p->size > kSmallStreamMax;
     cfb_stream_set_methods(s.get(), big);
     const uint32_t B = big ? BB_BLOCK_SIZE : SB_BLOCK_SIZE;
 
@@ -153,11 +153,11 @@ int cfb_stream_open(CfbStream** out, Cfb* fs, const char* path, const char* name
         // Never more blocks than the table has: a chain cannot be longer.
         size_t limit = std::min(needed, table.size());
         BLP last = END_OF_CHAIN;
-        ChainEnd why = cfb_follow_chain(fs, big, p->start, limit, s->blocks, &last);
+        oz::ChainEnd why = cfb_follow_chain(fs, big, p->start, limit, s->blocks, &last);
         if (s->blocks.size() < needed) {
             cfb_message("Panic: broken stream, truncating to block %d\n", static_cast<int>(s->blocks.size()));
             s->size = static_cast<uint32_t>(std::min<uint64_t>(p->size, static_cast<uint64_t>(s->blocks.size()) * B));
-        } else if (why != ChainEnd::EndOfChain) {
+        } else if (why != oz::ChainEnd::EndOfChain) {
             cfb_message("Panic: extra unused blocks on end of '%s', wiping it\n", p->name.c_str());
             // Only a container being written owns its tables enough to cut
             // the excess; a reader leaves them for the other streams.

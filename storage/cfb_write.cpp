@@ -25,7 +25,7 @@ unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_ca
 
 // The order siblings are searched in by readers of the format: shorter
 // names first, then the upper-cased names.
-bool format_less(const PPS* a, const PPS* b) {
+bool formatLess(const PPS* a, const PPS* b) {
     if (a->name.size() != b->name.size()) return a->name.size() < b->name.size();
     for (size_t i = 0; i < a->name.size(); ++i) {
         unsigned char x = upper(static_cast<unsigned char>(a->name[i]));
@@ -36,7 +36,7 @@ bool format_less(const PPS* a, const PPS* b) {
 }
 
 // Allocates n big blocks chained in order; their numbers in `out`.
-void alloc_chain(Cfb* fs, size_t n, std::vector<BLP>& out) {
+void allocChain(Cfb* fs, size_t n, std::vector<BLP>& out) {
     out.clear();
     for (size_t i = 0; i < n; ++i) {
         BLP b = next_free_bb(fs);
@@ -47,15 +47,15 @@ void alloc_chain(Cfb* fs, size_t n, std::vector<BLP>& out) {
 }
 
 // Writes 32-bit values into a block, the rest of the block 0xFF.
-bool write_links(Cfb* fs, BLP blk, const BLP* v, size_t n) {
+bool writeLinks(Cfb* fs, BLP blk, const BLP* v, size_t n) {
     uint8_t* p = get_block_ptr(fs, blk, true);
     if (!p) return false;
     std::memset(p, 0xFF, BB_BLOCK_SIZE);
-    for (size_t i = 0; i < n && i < LINKS_PER_BLOCK; ++i) put32(p + 4 * i, v[i]);
+    for (size_t i = 0; i < n && i < kLinksPerBlock; ++i) put32(p + 4 * i, v[i]);
     return true;
 }
 
-PPS* root_of(Cfb* fs) { return fs->pps.empty() ? nullptr : fs->pps.front().get(); }
+PPS* rootOf(Cfb* fs) { return fs->pps.empty() ? nullptr : fs->pps.front().get(); }
 
 }  // namespace
 
@@ -100,15 +100,15 @@ int cfb_create_vfs(Cfb** out, const char* path, bool try_mmap, const CfbWrappers
     put16(h + 0x1E, 9);
     put16(h + 0x20, 6);
     put32(h + 0x38, 0x1000);
-    put32(h + HDR_NUM_BBD, 0);
-    put32(h + HDR_ROOT_START, END_OF_CHAIN);
-    put32(h + HDR_SBD_START, END_OF_CHAIN);
-    put32(h + HDR_XBBD_START, END_OF_CHAIN);
+    put32(h + kHeaderNumBbd, 0);
+    put32(h + kHeaderRootStart, END_OF_CHAIN);
+    put32(h + kHeaderSbdStart, END_OF_CHAIN);
+    put32(h + kHeaderXbbdStart, END_OF_CHAIN);
     fs->header_read = true;
 
     auto root = std::make_unique<PPS>();
     root->name = "Root Entry";
-    root->type = PPS_ROOT;
+    root->type = kPpsRoot;
     root->start = END_OF_CHAIN;
     fs->pps.push_back(std::move(root));
     fs->entry_count = 1;
@@ -137,7 +137,7 @@ int pps_create(Cfb* fs, PPS** out, PPS* parent, const char* name, int type) {
     e->type = type;
     e->size = 0;
     e->start = END_OF_CHAIN;
-    *out = pps_insert_sorted(parent, std::move(e));
+    *out = ppsInsertSorted(parent, std::move(e));
     fs->entry_count++;
     fs->dirty = true;  // a new entry is a change to write out
     return 0;
@@ -162,7 +162,7 @@ int cfb_directory(std::vector<std::string>* names, Cfb* fs, const char* path) {
     return 0;
 }
 
-int cfb_stat(CfbStat* stat, Cfb* fs, const char* path, const char* name) {
+int cfb_stat(oz::CfbStat* stat, Cfb* fs, const char* path, const char* name) {
     cfb_return_val_if_fail(stat != NULL, 8);
     cfb_return_val_if_fail(fs != NULL, 8);
     cfb_return_val_if_fail(path != NULL, 8);
@@ -207,7 +207,7 @@ BLP next_free_sb(Cfb* fs) {
         BLP b = next_free_bb(fs);
         fs->bb[b] = END_OF_CHAIN;
         if (!fs->sbf.empty()) fs->bb[fs->sbf.back()] = b;
-        else if (PPS* root = root_of(fs)) root->start = b;
+        else if (PPS* root = rootOf(fs)) root->start = b;
         fs->sbf.push_back(b);
     }
     return idx;
@@ -268,7 +268,7 @@ void free_allocation(Cfb* fs, BLP start, bool big) {
         fs->bb_free_hint = 0;
     }
     if (!fs->sbf.empty()) fs->bb[fs->sbf.back()] = END_OF_CHAIN;
-    else if (PPS* root = root_of(fs)) root->start = END_OF_CHAIN;
+    else if (PPS* root = rootOf(fs)) root->start = END_OF_CHAIN;
     fs->sb.resize(static_cast<size_t>(last + 1));
 }
 
@@ -304,7 +304,7 @@ int64_t cfb_write_sb(CfbStream* s, const uint8_t* src, uint32_t length) {
     if (!fs || !s->pps) return -1;
     fs->dirty = true;
     uint64_t end = static_cast<uint64_t>(s->position) + length;
-    if (std::max<uint64_t>(end, s->size) > SMALL_STREAM_MAX) {
+    if (std::max<uint64_t>(end, s->size) > kSmallStreamMax) {
         // The stream outgrows small blocks: move what it has to big blocks,
         // then write the rest there.
         std::vector<uint8_t> old(s->size);
@@ -358,7 +358,7 @@ int cfb_stream_duplicate(CfbStream** out, CfbStream* s) {
 }
 
 bool write_sb(Cfb* fs) {
-    PPS* root = root_of(fs);
+    PPS* root = rootOf(fs);
     if (!root) return false;
     if (fs->sbf.size() * 8 < fs->sb.size())
         cfb_message("Not enough descriptor / blocks being written %d %d\n", static_cast<int>(fs->sbf.size()),
@@ -371,21 +371,21 @@ bool write_sb(Cfb* fs) {
         }
     uint8_t* h = fs->mem.data();
     if (last < 0) {
-        put32(h + HDR_SBD_START, END_OF_CHAIN);
-        put32(h + HDR_NUM_SBD, 0);
+        put32(h + kHeaderSbdStart, END_OF_CHAIN);
+        put32(h + kHeaderNumSbd, 0);
         root->start = END_OF_CHAIN;
         root->size = 0;
     } else {
         size_t n = static_cast<size_t>(last) + 1;
-        size_t nblocks = (n + LINKS_PER_BLOCK - 1) / LINKS_PER_BLOCK;
+        size_t nblocks = (n + kLinksPerBlock - 1) / kLinksPerBlock;
         std::vector<BLP> links(fs->sb.begin(), fs->sb.begin() + static_cast<long>(n));
-        links.resize(nblocks * LINKS_PER_BLOCK, UNUSED_BLOCK);
+        links.resize(nblocks * kLinksPerBlock, UNUSED_BLOCK);
         std::vector<BLP> depot;
-        alloc_chain(fs, nblocks, depot);
+        allocChain(fs, nblocks, depot);
         for (size_t i = 0; i < nblocks; ++i)
-            if (!write_links(fs, depot[i], links.data() + i * LINKS_PER_BLOCK, LINKS_PER_BLOCK)) return false;
-        put32(h + HDR_SBD_START, depot.front());
-        put32(h + HDR_NUM_SBD, static_cast<uint32_t>(nblocks));
+            if (!writeLinks(fs, depot[i], links.data() + i * kLinksPerBlock, kLinksPerBlock)) return false;
+        put32(h + kHeaderSbdStart, depot.front());
+        put32(h + kHeaderNumSbd, static_cast<uint32_t>(nblocks));
         root->start = fs->sbf.empty() ? END_OF_CHAIN : fs->sbf.front();
         // The small-block file's size: every big block it spans.
         root->size = static_cast<uint32_t>(fs->sbf.size() * BB_BLOCK_SIZE);
@@ -416,16 +416,16 @@ void pps_encode_tree_initial(Cfb* fs, PPS* e, unsigned* counter) {
         }
         put16(slot + 0x40, p->name.empty() ? 0 : static_cast<uint16_t>((n + 1) * 2));
         slot[0x42] = static_cast<uint8_t>(p->type);
-        put32(slot + 0x44, PPS_NONE);
-        put32(slot + 0x48, PPS_NONE);
-        put32(slot + 0x4C, PPS_NONE);
+        put32(slot + 0x44, kPpsNone);
+        put32(slot + 0x48, kPpsNone);
+        put32(slot + 0x4C, kPpsNone);
         put32(slot + 0x74, p->start);
         put32(slot + 0x78, p->size);
-        if (p->type == PPS_ROOT) {
+        if (p->type == kPpsRoot) {
             const uint8_t clsid[16] = {0x00, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                        0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
             std::memcpy(slot + 0x50, clsid, 16);
-        } else if (p->size > SMALL_STREAM_MAX) {
+        } else if (p->size > kSmallStreamMax) {
             put32(slot + 0x50, 0x00020900);
         } else {
             put32(slot + 0x64, 0x09299C3C);
@@ -447,13 +447,13 @@ void pps_encode_tree_chain(Cfb* fs, PPS* root) {
         std::vector<PPS*> kids;
         for (auto& c : st->children) {
             kids.push_back(c.get());
-            if (c->type == PPS_STORAGE) storages.push_back(c.get());
+            if (c->type == kPpsStorage) storages.push_back(c.get());
         }
-        uint32_t childLink = PPS_NONE;
-        std::vector<uint32_t> prev(kids.size(), PPS_NONE), next(kids.size(), PPS_NONE);
+        uint32_t childLink = kPpsNone;
+        std::vector<uint32_t> prev(kids.size(), kPpsNone), next(kids.size(), kPpsNone);
         std::vector<uint8_t> color(kids.size(), 1);
         if (!kids.empty()) {
-            std::stable_sort(kids.begin(), kids.end(), format_less);
+            std::stable_sort(kids.begin(), kids.end(), formatLess);
             int depthMax = 0;
             while ((size_t(1) << (depthMax + 1)) - 1 < kids.size()) ++depthMax;
             struct Range {
@@ -498,7 +498,7 @@ void pps_encode_tree_chain(Cfb* fs, PPS* root) {
 }
 
 bool write_pps(Cfb* fs) {
-    PPS* root = root_of(fs);
+    PPS* root = rootOf(fs);
     if (!root) return false;
     // Count the entries as they stand (the tree is the truth).
     unsigned count = 0;
@@ -511,8 +511,8 @@ bool write_pps(Cfb* fs) {
     }
     fs->entry_count = count;
     std::vector<BLP> blocks;
-    alloc_chain(fs, (count + 3) / 4, blocks);
-    put32(fs->mem.data() + HDR_ROOT_START, blocks.front());
+    allocChain(fs, (count + 3) / 4, blocks);
+    put32(fs->mem.data() + kHeaderRootStart, blocks.front());
     fs->dir_chain = blocks;
     fs->dir_stop = END_OF_CHAIN;
     // Unused slots of the last block are empty entries without links.
@@ -520,9 +520,9 @@ bool write_pps(Cfb* fs) {
         uint8_t* slot = get_pps_ptr(fs, i, true);
         if (!slot) return false;
         std::memset(slot, 0, 128);
-        put32(slot + 0x44, PPS_NONE);
-        put32(slot + 0x48, PPS_NONE);
-        put32(slot + 0x4C, PPS_NONE);
+        put32(slot + 0x44, kPpsNone);
+        put32(slot + 0x48, kPpsNone);
+        put32(slot + 0x4C, kPpsNone);
     }
     unsigned counter = 0;
     pps_encode_tree_initial(fs, root, &counter);
@@ -537,9 +537,9 @@ bool write_bb(Cfb* fs) {
     // which need links of their own: allocate until everything is covered.
     std::vector<BLP> depot, ext;
     for (;;) {
-        size_t needD = (fs->bb.size() + LINKS_PER_BLOCK - 1) / LINKS_PER_BLOCK;
-        size_t needX = needD > HEADER_DEPOT_SLOTS
-                           ? (needD - HEADER_DEPOT_SLOTS + EXTENSION_DEPOT_SLOTS - 1) / EXTENSION_DEPOT_SLOTS
+        size_t needD = (fs->bb.size() + kLinksPerBlock - 1) / kLinksPerBlock;
+        size_t needX = needD > kHeaderDepotSlots
+                           ? (needD - kHeaderDepotSlots + kExtensionDepotSlots - 1) / kExtensionDepotSlots
                            : 0;
         if (depot.size() >= needD && ext.size() >= needX) break;
         BLP b = next_free_bb(fs);
@@ -552,25 +552,25 @@ bool write_bb(Cfb* fs) {
         }
     }
     uint8_t* h = fs->mem.data();
-    put32(h + HDR_NUM_BBD, static_cast<uint32_t>(depot.size()));
-    for (uint32_t k = 0; k < HEADER_DEPOT_SLOTS; ++k)
-        put32(h + HDR_BBD_LIST + 4 * k, k < depot.size() ? depot[k] : UNUSED_BLOCK);
-    put32(h + HDR_XBBD_START, ext.empty() ? END_OF_CHAIN : ext.front());
-    put32(h + HDR_NUM_XBBD, static_cast<uint32_t>(ext.size()));
+    put32(h + kHeaderNumBbd, static_cast<uint32_t>(depot.size()));
+    for (uint32_t k = 0; k < kHeaderDepotSlots; ++k)
+        put32(h + kHeaderBbdList + 4 * k, k < depot.size() ? depot[k] : UNUSED_BLOCK);
+    put32(h + kHeaderXbbdStart, ext.empty() ? END_OF_CHAIN : ext.front());
+    put32(h + kHeaderNumXbbd, static_cast<uint32_t>(ext.size()));
     for (size_t x = 0; x < ext.size(); ++x) {
-        BLP v[LINKS_PER_BLOCK];
-        std::fill(v, v + LINKS_PER_BLOCK, UNUSED_BLOCK);
-        for (size_t k = 0; k < EXTENSION_DEPOT_SLOTS; ++k) {
-            size_t d = HEADER_DEPOT_SLOTS + x * EXTENSION_DEPOT_SLOTS + k;
+        BLP v[kLinksPerBlock];
+        std::fill(v, v + kLinksPerBlock, UNUSED_BLOCK);
+        for (size_t k = 0; k < kExtensionDepotSlots; ++k) {
+            size_t d = kHeaderDepotSlots + x * kExtensionDepotSlots + k;
             if (d < depot.size()) v[k] = depot[d];
         }
-        v[EXTENSION_DEPOT_SLOTS] = x + 1 < ext.size() ? ext[x + 1] : END_OF_CHAIN;
-        if (!write_links(fs, ext[x], v, LINKS_PER_BLOCK)) return false;
+        v[kExtensionDepotSlots] = x + 1 < ext.size() ? ext[x + 1] : END_OF_CHAIN;
+        if (!writeLinks(fs, ext[x], v, kLinksPerBlock)) return false;
     }
     for (size_t i = 0; i < depot.size(); ++i) {
-        size_t from = i * LINKS_PER_BLOCK;
-        size_t n = std::min<size_t>(LINKS_PER_BLOCK, fs->bb.size() - from);
-        if (!write_links(fs, depot[i], fs->bb.data() + from, n)) return false;
+        size_t from = i * kLinksPerBlock;
+        size_t n = std::min<size_t>(kLinksPerBlock, fs->bb.size() - from);
+        if (!writeLinks(fs, depot[i], fs->bb.data() + from, n)) return false;
     }
     fs->bb.clear();
     return !fs->write_failed;

@@ -11,7 +11,7 @@ DocumentStorage::DocumentStorage() = default;
 
 DocumentStorage::~DocumentStorage() { release(); }
 
-ozStream* DocumentStorage::add(int kind, std::unique_ptr<ozStreamSource> source) {
+ozStream* DocumentStorage::add(int kind, std::unique_ptr<StreamSource> source) {
     auto s = std::make_unique<ozStream>();
     s->kind = kind;
     s->handle = std::move(source);

@@ -11,7 +11,7 @@
 
 struct Cfb;
 struct ozStream;
-struct ozStreamSource;
+namespace oz { struct StreamSource; }
 struct pps_entry;
 
 namespace oz {
@@ -27,7 +27,7 @@ public:
 
     // Registers a new stream over `source` and hands it out; the storage
     // owns it until it is closed.
-    ozStream* add(int kind, std::unique_ptr<ozStreamSource> source);
+    ozStream* add(int kind, std::unique_ptr<StreamSource> source);
     // Closes one of this storage's streams: the underlying close's result,
     // or -1 when the stream is not open here (already closed, or another's).
     // A closed stream's small record stays until the storage goes, so a

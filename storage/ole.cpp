@@ -49,15 +49,15 @@ int ozOLEDecode(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, oz
     if (rr != 0) return rr;
 
     std::vector<bool> seen(tree.size(), false);
-    for (uint32_t i = tree.empty() ? PPS_NONE : tree[root].child; i != PPS_NONE && i < tree.size() && !seen[i];
+    for (uint32_t i = tree.empty() ? kPpsNone : tree[root].child; i != kPpsNone && i < tree.size() && !seen[i];
          i = tree[i].next) {
         seen[i] = true;
         pps_entry& e = tree[i];
-        if (e.type == PPS_STORAGE || e.level != 1) continue;
+        if (e.type == kPpsStorage || e.level != 1) continue;
         for (int k = 0; k < 5; ++k) {
             if (e.name != names[k]) continue;
             ozStream* z = nullptr;
-            if (outs[k] && e.extracted && ozStream_memory_create(storage, &z, e.data) == 0) *outs[k] = z;
+            if (outs[k] && e.extracted && oz::streamMemoryCreate(storage, &z, e.data) == 0) *outs[k] = z;
         }
     }
     return 0;
@@ -80,7 +80,7 @@ pps_entry* myfind(oz::DocumentStorage& storage, const char* name, uint32_t index
         pps_entry& e = tree[i];
         if (e.name == name) return &e;
         work.push_back(e.next);
-        if (e.type != PPS_STREAM) work.push_back(e.child);
+        if (e.type != kPpsStream) work.push_back(e.child);
     }
     return nullptr;
 }

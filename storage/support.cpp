@@ -10,7 +10,7 @@
 
 namespace {
 
-class FileSource : public ozStreamSource {
+class FileSource : public oz::StreamSource {
 public:
     explicit FileSource(FILE* f) : f_(f) {}
     ~FileSource() override { close(); }
@@ -40,7 +40,7 @@ private:
     FILE* f_;
 };
 
-class MemorySource : public ozStreamSource {
+class MemorySource : public oz::StreamSource {
 public:
     explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     size_t read(uint8_t* dst, size_t n) override {
@@ -72,7 +72,7 @@ private:
 
 // A plain file's bytes read in place, positioned as the file itself would be:
 // a position past the end is accepted, and nothing is read there.
-class PlainFileSource : public ozStreamSource {
+class PlainFileSource : public oz::StreamSource {
 public:
     explicit PlainFileSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     size_t read(uint8_t* dst, size_t n) override {
@@ -94,14 +94,14 @@ private:
     uint64_t pos_ = 0;
 };
 
-ozStreamSource* src(ozStream* s) {
+oz::StreamSource* src(ozStream* s) {
     assert(s && s->handle && "in->kind==FILE_STREAM");
     return s->handle.get();
 }
 
 }  // namespace
 
-int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle) {
+int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<oz::StreamSource> handle) {
     *out = storage.add(kind, std::move(handle));
     return 0;
 }
@@ -110,7 +110,7 @@ int ozStream_FILE_create(oz::DocumentStorage& storage, ozStream** out, FILE* fil
     return ozStream_create(storage, out, FILE_STREAM, std::make_unique<FileSource>(file));
 }
 
-int ozStream_memory_create(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes) {
+int oz::streamMemoryCreate(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes) {
     return ozStream_create(storage, out, MEMORY_STREAM, std::make_unique<MemorySource>(std::move(bytes)));
 }
 
@@ -123,9 +123,9 @@ int ozStream_close(ozStream* s) {
     return s->owner->close(s);
 }
 
-void ozStream_closeAll(oz::DocumentStorage& storage) { storage.closeAll(); }
+void oz::streamCloseAll(oz::DocumentStorage& storage) { storage.closeAll(); }
 
-size_t ozStream_registered(const oz::DocumentStorage& storage) { return storage.openStreams(); }
+size_t oz::streamRegistered(const oz::DocumentStorage& storage) { return storage.openStreams(); }
 
 void ozStream_rewind(ozStream* s) { src(s)->seek(0); }
 
@@ -155,7 +155,7 @@ uint32_t ozStream_tell(ozStream* s) {
     return p > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(p);
 }
 
-uint64_t ozStream_size(ozStream* s) { return src(s)->size(); }
+uint64_t oz::streamSize(ozStream* s) { return src(s)->size(); }
 
 // A value from a stream starts as zeros; the read overwrites the bytes it
 // delivers, so bytes past the end count as 0.
@@ -203,7 +203,7 @@ bool readTable(ozStream* s, uint64_t fc, uint64_t lcb, std::vector<uint8_t>& out
         ozWarning("%s: no stream to read the table from\n", what ? what : "table");
         return false;
     }
-    uint64_t size = ozStream_size(s);
+    uint64_t size = streamSize(s);
     if (!fits(fc, lcb, size)) {
         ozWarning("%s at %llu (%llu bytes) lies outside its stream of %llu bytes; ignored\n",
                   what ? what : "table", static_cast<unsigned long long>(fc),
@@ -220,7 +220,7 @@ bool readTable(ozStream* s, uint64_t fc, uint64_t lcb, std::vector<uint8_t>& out
 std::vector<uint8_t> readAll(ozStream* s) {
     std::vector<uint8_t> out;
     if (!s) return out;
-    uint64_t size = ozStream_size(s);
+    uint64_t size = streamSize(s);
     src(s)->seek(0);
     out.resize(static_cast<size_t>(size));
     out.resize(src(s)->read(out.data(), out.size()));

@@ -15,34 +15,40 @@
 
 enum { CFB_STREAM = 0, FILE_STREAM = 1, MEMORY_STREAM = 2 };
 
+namespace oz {
 // What a stream reads from. Every kind delivers the bytes that exist and
 // leaves the rest to the caller's zero fill, so a read across the end gives
 // the same value whatever the kind.
-struct ozStreamSource {
-    virtual ~ozStreamSource() = default;
+struct StreamSource {
+    virtual ~StreamSource() = default;
     virtual size_t read(uint8_t* dst, size_t n) = 0;     // bytes delivered
     virtual int seek(uint64_t pos) = 0;                  // 0, or -1 outside the stream
     virtual uint64_t tell() const = 0;
     virtual uint64_t size() const = 0;
     virtual int close() { return 0; }
 };
+}  // namespace oz
 
 struct ozStream {
     int kind = FILE_STREAM;
-    std::unique_ptr<ozStreamSource> handle;  // null once the stream is closed
+    std::unique_ptr<oz::StreamSource> handle;  // null once the stream is closed
     oz::DocumentStorage* owner = nullptr;    // the storage it is registered with
 };
 
 // Each makes a stream registered with `storage`, which owns it.
-int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<ozStreamSource> handle);
+int ozStream_create(oz::DocumentStorage& storage, ozStream** out, int kind, std::unique_ptr<oz::StreamSource> handle);
 int ozStream_FILE_create(oz::DocumentStorage& storage, ozStream** out, FILE* file);  // takes ownership of the file
-int ozStream_memory_create(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes);
+namespace oz {
+int streamMemoryCreate(oz::DocumentStorage& storage, ozStream** out, std::vector<uint8_t> bytes);
+}  // namespace oz
 // Closes the stream through the storage that holds it; -1 when it is not open.
 int ozStream_close(ozStream* s);
+namespace oz {
 // Closes every stream of the storage, newest first.
-void ozStream_closeAll(oz::DocumentStorage& storage);
+void streamCloseAll(oz::DocumentStorage& storage);
 // Number of streams of the storage still open (for tests and the end-of-run check).
-size_t ozStream_registered(const oz::DocumentStorage& storage);
+size_t streamRegistered(const oz::DocumentStorage& storage);
+}  // namespace oz
 
 namespace oz {
 // A stream over a plain file's bytes, read in place: the caller keeps them
@@ -56,7 +62,9 @@ int ozStream_goto(ozStream* s, uint32_t pos);
 int ozStream_offset(ozStream* s, int32_t offset);
 int ozStream_offset_from_end(ozStream* s, int32_t offset);
 uint32_t ozStream_tell(ozStream* s);
-uint64_t ozStream_size(ozStream* s);
+namespace oz {
+uint64_t streamSize(ozStream* s);
+}  // namespace oz
 
 uint8_t read_8ubit(ozStream* s);
 uint16_t read_16ubit(ozStream* s);

@@ -62,7 +62,7 @@ int write_file(const char* path, long megabytes) {
 
 void read_tree(Cfb* fs, PPS* dir, const std::string& path, bool quiet) {
     for (auto& c : dir->children) {
-        if (c->type == PPS_STORAGE) {
+        if (c->type == kPpsStorage) {
             read_tree(fs, c.get(), path + c->name + "/", quiet);
             continue;
         }

@@ -44,7 +44,7 @@ protected:
     }
     void load(const char* xml) {
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed.configuration = &sd;
     }
     static std::string slurp(FILE* f) {
@@ -77,12 +77,12 @@ TEST_F(Callbacks, TemplatesFollowTheEvents) {
     myelehandler(&ps, TagSectionBegin, &sep, 0);
     EXPECT_EQ(ed.sectionProps, &sep);
     myelehandler(&ps, TagParaBegin, &pap, 0);
-    EXPECT_EQ(ozRecordAs<PAP>(&ed), &pap);
+    EXPECT_EQ(oz::recordAs<PAP>(&ed), &pap);
     myelehandler(&ps, TagCharPropBegin, &chp, 0);
-    EXPECT_EQ(ozRecordAs<CHP>(&ed), &chp);
-    EXPECT_EQ(ozRecordAs<PAP>(&ed), nullptr);
+    EXPECT_EQ(oz::recordAs<CHP>(&ed), &chp);
+    EXPECT_EQ(oz::recordAs<PAP>(&ed), nullptr);
     myelehandler(&ps, TagCommentBegin, &atrd, 0);
-    EXPECT_EQ(ozRecordAs<ATRD>(&ed), &atrd);
+    EXPECT_EQ(oz::recordAs<ATRD>(&ed), &atrd);
     myelehandler(&ps, TagCommentEnd, &atrd, 0);
     myelehandler(&ps, TagCharPropEnd, &chp, 0);
     myelehandler(&ps, TagCharPropBegin, &chp, 0);

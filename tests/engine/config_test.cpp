@@ -87,11 +87,11 @@ TEST_F(Vocabulary, TokenNumbersFollowTheWordValues) {
             std::string name = g.names[v - 1];
             SCOPED_TRACE(name);
             int t = g.base + 3 * v;
-            EXPECT_EQ(ozTokenOfName(name.c_str()), t);
-            EXPECT_EQ(ozTokenOfName((name + ".begin").c_str()), t + 1);
-            EXPECT_EQ(ozTokenOfName((name + ".end").c_str()), t + 2);
-            EXPECT_EQ(ozTokenInfo(t).role, TokenRole::Container);
-            EXPECT_EQ(ozTokenInfo(t).count, 2);
+            EXPECT_EQ(oz::tokenOfName(name.c_str()), t);
+            EXPECT_EQ(oz::tokenOfName((name + ".begin").c_str()), t + 1);
+            EXPECT_EQ(oz::tokenOfName((name + ".end").c_str()), t + 2);
+            EXPECT_EQ(oz::tokenInfo(t).role, oz::TokenRole::Container);
+            EXPECT_EQ(oz::tokenInfo(t).count, 2);
         }
     }
 }
@@ -99,34 +99,34 @@ TEST_F(Vocabulary, TokenNumbersFollowTheWordValues) {
 TEST_F(Vocabulary, RolesAndSlots) {
     int containers = 0, slots = 0, placeholders = 0;
     for (int t = 1; t < kTokenCount; ++t) {
-        switch (ozTokenInfo(t).role) {
-            case TokenRole::Container: ++containers; break;
-            case TokenRole::Slot: ++slots; break;
-            case TokenRole::Placeholder: ++placeholders; break;
-            case TokenRole::None: break;
+        switch (oz::tokenInfo(t).role) {
+            case oz::TokenRole::Container: ++containers; break;
+            case oz::TokenRole::Slot: ++slots; break;
+            case oz::TokenRole::Placeholder: ++placeholders; break;
+            case oz::TokenRole::None: break;
         }
     }
     EXPECT_EQ(containers, 75);
     EXPECT_EQ(slots, 45);
     EXPECT_EQ(placeholders, 175);
 
-    struct Case { const char* name; TokenRole role; int count; };
+    struct Case { const char* name; oz::TokenRole role; int count; };
     const Case cases[] = {
-        {"document", TokenRole::Container, 2},     {"justification", TokenRole::Container, 5},
-        {"numbering", TokenRole::Container, 5},    {"tableoverrides", TokenRole::Container, 6},
-        {"color", TokenRole::Container, 16},       {"border", TokenRole::Container, 27},
-        {"charentity", TokenRole::Container, 1},   {"picture", TokenRole::Container, 1},
-        {"end", TokenRole::Slot, 1},               {"asian", TokenRole::Slot, 4},
-        {"lowercasen", TokenRole::Slot, 4},        {"ParaRight", TokenRole::Slot, 1},
-        {"VertMergedCells", TokenRole::Slot, 5},   {"hairlined", TokenRole::Slot, 5},
-        {"defaultd", TokenRole::Slot, 26},         {"thin-thick-thinlargegapd", TokenRole::Slot, 19},
-        {"title", TokenRole::Placeholder, 0},      {"color.begin", TokenRole::Placeholder, 0},
-        {"color.end", TokenRole::None, 0},         {"style", TokenRole::None, 0},
-        {"htmlgraphic", TokenRole::None, 0},
+        {"document", oz::TokenRole::Container, 2},     {"justification", oz::TokenRole::Container, 5},
+        {"numbering", oz::TokenRole::Container, 5},    {"tableoverrides", oz::TokenRole::Container, 6},
+        {"color", oz::TokenRole::Container, 16},       {"border", oz::TokenRole::Container, 27},
+        {"charentity", oz::TokenRole::Container, 1},   {"picture", oz::TokenRole::Container, 1},
+        {"end", oz::TokenRole::Slot, 1},               {"asian", oz::TokenRole::Slot, 4},
+        {"lowercasen", oz::TokenRole::Slot, 4},        {"ParaRight", oz::TokenRole::Slot, 1},
+        {"VertMergedCells", oz::TokenRole::Slot, 5},   {"hairlined", oz::TokenRole::Slot, 5},
+        {"defaultd", oz::TokenRole::Slot, 26},         {"thin-thick-thinlargegapd", oz::TokenRole::Slot, 19},
+        {"title", oz::TokenRole::Placeholder, 0},      {"color.begin", oz::TokenRole::Placeholder, 0},
+        {"color.end", oz::TokenRole::None, 0},         {"style", oz::TokenRole::None, 0},
+        {"htmlgraphic", oz::TokenRole::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TokenInfo& info = ozTokenInfo(ozTokenOfName(c.name));
+        const oz::TokenInfo& info = oz::tokenInfo(oz::tokenOfName(c.name));
         EXPECT_EQ(info.role, c.role);
         EXPECT_EQ(info.count, c.count);
     }
@@ -159,7 +159,7 @@ TEST_F(Vocabulary, LoaderFollowsTheConversionsSpan) {
         StateData sd;
         ozInitStateData(&sd);
         sd.tokenTreeLive = &ps.tokenTreeLive;
-        ASSERT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
         EXPECT_EQ(sd.slot(TT_DOCUMENT, 0) != nullptr, live);
     }
 }
@@ -231,7 +231,7 @@ TEST(ConfigLoader, TableOfSmallFiles) {
         StateData sd;
         ozInitStateData(&sd);
         CaptureReports reports;
-        EXPECT_EQ(ozParseConfigText(&sd, c.xml, strlen(c.xml)), c.result);
+        EXPECT_EQ(oz::parseConfigText(&sd, c.xml, strlen(c.xml)), c.result);
         for (const SlotWant& w : c.slots) {
             SCOPED_TRACE(s_Tokens[w.token].name + std::string(" slot ") + std::to_string(w.slot));
             const ElementTemplates& t = sd.templates[w.token];
@@ -257,7 +257,7 @@ TEST(ConfigLoader, ReportComesFromTheConfigurationUnit) {
     ozInitStateData(&sd);
     CaptureReports reports;
     const char xml[] = "<c><document><begin>&bogus;</begin></document></c>";
-    EXPECT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 1);
+    EXPECT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 1);
     std::string text = reports.text();
     EXPECT_NE(text.find("(./ozConfig:"), std::string::npos) << text;
     EXPECT_NE(text.find("undefined entity at line 1\n"), std::string::npos) << text;
@@ -292,7 +292,7 @@ TEST(ConfigLoader, BrokenSlotIsRefusedWithTheFilesLine) {
         ozInitStateData(&sd);
         sd.fileName = "my.xml";
         CaptureReports reports;
-        EXPECT_EQ(ozParseConfigText(&sd, c.xml, strlen(c.xml)), 1);
+        EXPECT_EQ(oz::parseConfigText(&sd, c.xml, strlen(c.xml)), 1);
         std::string text = reports.text();
         EXPECT_NE(text.find(c.report), std::string::npos) << text;
         EXPECT_EQ(count(text, "ozError"), 1u) << text;
@@ -360,7 +360,7 @@ namespace {
 
 // The ops of a compiled slot as one string: literal text runs merged,
 // placeholders as {token}; then the error, if any, and its line.
-std::string describe(const CompiledSlot& cs) {
+std::string describe(const oz::CompiledSlot& cs) {
     std::string out, text;
     for (const auto& op : cs.ops) {
         if (op.token == 0) {
@@ -400,14 +400,14 @@ TEST(ConfigLoader, SlotsCompiledWhileLoadingMatchAParseOfTheirText) {
         StateData sd;
         ozInitStateData(&sd);
         CaptureReports reports;
-        ozParseConfigText(&sd, xml, strlen(xml));
+        oz::parseConfigText(&sd, xml, strlen(xml));
         int slots = 0;
         for (const auto& t : sd.templates)
-            for (const SlotText& s : t.slots) {
+            for (const oz::SlotText& s : t.slots) {
                 if (!s.present) continue;
                 ++slots;
                 ASSERT_NE(s.parsed, nullptr);
-                EXPECT_EQ(describe(*s.parsed), describe(*ozCompileSlot(s.text.data(), s.text.size()))) << s.text;
+                EXPECT_EQ(describe(*s.parsed), describe(*oz::compileSlot(s.text.data(), s.text.size()))) << s.text;
             }
         EXPECT_GT(slots, 0);
     }

@@ -67,7 +67,7 @@ StateData loadConfig(const char* xml, int result = 0) {
     StateData sd;
     ozInitStateData(&sd);
     CaptureReports reports;
-    EXPECT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), result);
+    EXPECT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), result);
     return sd;
 }
 
@@ -184,7 +184,7 @@ TEST(Expand, ConfiguredTextSurvivesLoadingAndExpansion) {
     ExpandData ed;
     ed.configuration = &sd;
     ASSERT_NE(sd.slot(TT_DOCUMENT, 0), nullptr);
-    EXPECT_EQ(ozExpandSlot(&ed, *sd.slot(TT_DOCUMENT, 0)), 0);
+    EXPECT_EQ(oz::expandSlot(&ed, *sd.slot(TT_DOCUMENT, 0)), 0);
     EXPECT_EQ(ed.output, "\"&\n<x y='1'> oz ver 0.6.0\t");
 }
 
@@ -223,17 +223,17 @@ TEST(Expand, SlotParsedOnceGivesTheSameResultAtEveryUse) {
     StateData sd = loadConfig("<c><paragraph><begin>p<charset/>&lt;q&gt;</begin><end>e<bad>z</bad>w</end></paragraph></c>", 1);
     ExpandData ed;
     ed.charset = "cs";
-    const SlotText* good = sd.slot(TT_PARAGRAPH, 0);
-    const SlotText* bad = sd.slot(TT_PARAGRAPH, 1);
+    const oz::SlotText* good = sd.slot(TT_PARAGRAPH, 0);
+    const oz::SlotText* bad = sd.slot(TT_PARAGRAPH, 1);
     ASSERT_TRUE(good && bad);
-    const CompiledSlot* parsed = good->parsed.get();
+    const oz::CompiledSlot* parsed = good->parsed.get();
     ASSERT_NE(parsed, nullptr);  // parsed when loading ended
     for (int use = 0; use < 3; ++use) {
         SCOPED_TRACE(use);
-        EXPECT_EQ(ozExpandSlot(&ed, *good), 0);
+        EXPECT_EQ(oz::expandSlot(&ed, *good), 0);
         EXPECT_EQ(ed.output, "pcs<q>");
         CaptureReports reports;
-        EXPECT_EQ(ozExpandSlot(&ed, *bad), 1);
+        EXPECT_EQ(oz::expandSlot(&ed, *bad), 1);
         EXPECT_EQ(ed.output, "ez");
         EXPECT_NE(reports.text().find("no element found at line 1\n"), std::string::npos) << reports.text();
     }
@@ -259,8 +259,8 @@ TEST_F(Title, KeepsItsPlaceInTheOutput) {
     StateData sd = loadConfig("<c><document><begin>&lt;t&gt;<title/>&lt;/t&gt;</begin></document></c>");
     ed.configuration = &sd;
     CaptureOutput out(ed);
-    EXPECT_EQ(ozExpandSlot(&ed, *sd.slot(TT_DOCUMENT, 0)), 0);
-    ozFlushOutput(&ed);
+    EXPECT_EQ(oz::expandSlot(&ed, *sd.slot(TT_DOCUMENT, 0)), 0);
+    oz::flushOutput(&ed);
     EXPECT_EQ(out.text(), "<t>{H0}{i0}</t>");
 }
 
@@ -272,8 +272,8 @@ TEST_F(Title, InsideANestedSlotKeepsItsPlaceToo) {
     CaptureOutput out(ed);
     ed.output = "A";
     EXPAND(&ed, TT_SECTION, 0);
-    ozAppendValue(&ed, "Z");
-    ozFlushOutput(&ed);
+    oz::appendValue(&ed, "Z");
+    oz::flushOutput(&ed);
     EXPECT_EQ(out.text(), "AB{H0}{i0}CZ");
 }
 
@@ -284,7 +284,7 @@ TEST_F(Title, ValueExpansionStaysApart) {
     ed.configuration = &sd;
     CaptureOutput out(ed);
     ed.output = "kept";
-    EXPECT_EQ(ozExpandValue(&ed, TT_TABLEOVERRIDES, 0), "12");
+    EXPECT_EQ(oz::expandValue(&ed, TT_TABLEOVERRIDES, 0), "12");
     EXPECT_EQ(ed.output, "kept");
     EXPECT_EQ(ed.outputLength, 4);
     EXPECT_EQ(out.text(), "");

@@ -253,7 +253,7 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
         "<character><begin>[C</begin><end>C]</end></character></c>";
     StateData sd;
     ozInitStateData(&sd);
-    ASSERT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 0);
+    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
     ozParseState ps;
     ExpandData ed;
     ed.configuration = &sd;
@@ -302,7 +302,7 @@ TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
     const char xml[] = "<c></c>";
     StateData sd;
     ozInitStateData(&sd);
-    ASSERT_EQ(ozParseConfigText(&sd, xml, sizeof xml - 1), 0);
+    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
     ozParseState ps;
     ExpandData ed;
     ed.configuration = &sd;

@@ -89,7 +89,7 @@ class ListPlaceholders : public ::testing::Test {
 protected:
     void SetUp() override {
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, kConfig, strlen(kConfig)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, kConfig, strlen(kConfig)), 0);
         ed.configuration = &sd;
         ed.charset = "UTF-8";
         ed.parseState = ps.get();
@@ -100,10 +100,10 @@ protected:
         ps = std::make_unique<ozParseState>();
         tables(*ps);
         ed.parseState = ps.get();
-        ed.statics = ExpandStatics{};
+        ed.statics = oz::ExpandStatics{};
     }
 
-    std::string expand(const char* content, ExpandRecord record) {
+    std::string expand(const char* content, oz::ExpandRecord record) {
         ed.record = record;
         std::string text = std::string("<begin>") + content + "</begin>";
         ozExpand(&ed, text.data(), static_cast<int>(text.size()));

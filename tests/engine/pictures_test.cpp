@@ -75,7 +75,7 @@ protected:
         Bytes main(100, 0x20);
         Bytes pic = word6Picture();
         main.insert(main.end(), pic.begin(), pic.end());
-        ozStream_memory_create(ps.storage, &ps.mainStream, main);
+        oz::streamMemoryCreate(ps.storage, &ps.mainStream, main);
         ps.dataStream = ps.tableStream = ps.mainStream;
     }
     oztest::TempDir folder;
@@ -115,7 +115,7 @@ TEST_F(PictureCharacters, DrawnObjects) {
     ps.fdoas.cps = {7, 8};
     ps.currentCp = 7;
     oz::outputDrawnObject(&ps, &ed, FORMAT_WORD6);
-    EXPECT_EQ(ozRecordAs<FDOA>(&ed), &ps.fdoas.recs[0]);
+    EXPECT_EQ(oz::recordAs<FDOA>(&ed), &ps.fdoas.recs[0]);
     // Word 97 without anchors: reported, nothing printed.
     oz::outputDrawnObject(&ps, &ed, FORMAT_WORD8);
     EXPECT_EQ(cap.out(), "");
@@ -128,7 +128,7 @@ TEST_F(PictureCharacters, DrawnObjects) {
     ps.fspas.recs = {a};
     ps.fspas.cps = {7, 8};
     oz::outputDrawnObject(&ps, &ed, FORMAT_WORD8);
-    EXPECT_EQ(ozRecordAs<FSPA>(&ed), &ps.fspas.recs[0]);
+    EXPECT_EQ(oz::recordAs<FSPA>(&ed), &ps.fspas.recs[0]);
     EXPECT_EQ(cap.out(), "<img alt=\"0x08 graphic\" src=\"StrangeNoGraphicData\"><br>");
     EXPECT_NE(cap.err().find("Damn found nothing\n"), std::string::npos);
 }

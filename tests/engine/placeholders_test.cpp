@@ -53,14 +53,14 @@ protected:
     void load(const char* xml) {
         sd = StateData{};
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed = ExpandData{};
         ed.configuration = &sd;
         ed.charset = "UTF-8";
     }
 
     // The expansion of slot content `content` for the record.
-    std::string expand(const std::string& content, ExpandRecord record) {
+    std::string expand(const std::string& content, oz::ExpandRecord record) {
         ed.record = record;
         std::string text = "<begin>" + content + "</begin>";
         ozExpand(&ed, text.data(), static_cast<int>(text.size()));
@@ -147,7 +147,7 @@ TEST_F(Placeholders, ParagraphPlaceholdersNeedAParagraph) {
     const char* slot = "<just/><mmParaBefore/><paramargin/><parabgcolor/><bordertopcolor/>";
     EXPECT_EQ(expand(slot, &chp), "");
     EXPECT_EQ(expand(slot, &atrd), "");
-    EXPECT_EQ(expand(slot, ExpandRecord()), "");
+    EXPECT_EQ(expand(slot, oz::ExpandRecord()), "");
 }
 
 // Inside a table cell the configuration can replace the paragraph spacing.
@@ -298,7 +298,7 @@ TEST_F(Placeholders, OpenPropertiesAreNotOpenedAgainOrClosedByAnotherMember) {
     EXPECT_EQ(expand("<doubleu.end/>", &dbl), "[/uu]");
 
     // The end placeholders close what is open whatever the record is now.
-    EXPECT_EQ(expand("<italic.begin/>", ExpandRecord()), "");
+    EXPECT_EQ(expand("<italic.begin/>", oz::ExpandRecord()), "");
     CHP it;
     it.fItalic = 1;
     expand("<italic.begin/>", &it);
@@ -413,23 +413,23 @@ TEST_F(Placeholders, DocumentStringsAreTextNotMarkup) {
     atrd.ibst = 3;
     atrd.xstUsrInitl = {12, u'<', u'b', u'>', u'&', u'"', u'6', u'7', u'8', u'9'};
     expand("(<ibstanno/>:<xstUsrInitl/>)", &atrd);
-    ozFlushOutput(&ed);
+    oz::flushOutput(&ed);
     EXPECT_EQ(cap.out(), "(3:&lt;b&gt;&amp;&quot;6789)");
 
     CHP chp;
     for (int k = 0; k < 16; ++k) chp.xstDispFldRMark[k] = static_cast<uint16_t>('a' + k);
     expand("[<xstDispFldRMark/>]", &chp);
-    ozFlushOutput(&ed);
+    oz::flushOutput(&ed);
     chp.xstDispFldRMark[2] = 0;
     expand("[<xstDispFldRMark/>]", &chp);
-    ozFlushOutput(&ed);
+    oz::flushOutput(&ed);
     EXPECT_EQ(cap.out(), "(3:&lt;b&gt;&amp;&quot;6789)[abcdefghijklmnop][ab]");
 
     // Initials stop at a zero unit, whatever the count says.
     ATRD shortInit;
     shortInit.xstUsrInitl = {5, u'J', u'M', 0, u'X', u'Y'};
     expand("<xstUsrInitl/>", &shortInit);
-    ozFlushOutput(&ed);
+    oz::flushOutput(&ed);
     EXPECT_EQ(cap.out(), "(3:&lt;b&gt;&amp;&quot;6789)[abcdefghijklmnop][ab]JM");
 }
 

@@ -42,7 +42,7 @@ protected:
     void TearDown() override { fclose(out); }
     void load(const char* xml) {
         ozInitStateData(&sd);
-        ASSERT_EQ(ozParseConfigText(&sd, xml, strlen(xml)), 0);
+        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed.configuration = &sd;
     }
     std::string output() {
@@ -226,7 +226,7 @@ TEST_F(TableMarkup, CellValues) {
         std::string text = std::string("<begin>") + c.slot + "</begin>";
         ozExpand(&ed, text.data(), static_cast<int>(text.size()));
         EXPECT_EQ(ed.output, c.want);
-        ed.record = ExpandRecord();
+        ed.record = oz::ExpandRecord();
     }
     // Counts beyond 16 bits.
     ps.tableRowCount = 70000;

@@ -149,7 +149,7 @@ Bytes pattern(size_t n) {
 
 struct MemStream {
     ozStream* s = nullptr;
-    explicit MemStream(Bytes b) { ozStream_memory_create(oztest::scratchStorage(), &s, std::move(b)); }
+    explicit MemStream(Bytes b) { oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(b)); }
     ~MemStream() { ozStream_close(s); }
 };
 

@@ -115,7 +115,7 @@ TEST(PictureDescriptor, ReadFromAStreamLeavesItAfterThePicture) {
     append(b, p);
     append(b, text("abcdXYZ"));
     ozStream* s = nullptr;
-    ozStream_memory_create(oztest::scratchStorage(), &s, b);
+    oz::streamMemoryCreate(oztest::scratchStorage(), &s, b);
     ozStream_goto(s, 10);
     PICF picf;
     ozGetPICF(7, &picf, s);

@@ -21,11 +21,11 @@ public:
         Cfb* fs = nullptr;
         if (cfb_open_vfs(&fs, path.c_str(), false, nullptr) != 0) return;
         std::vector<uint8_t> mainBytes = streamBytes(fs, "WordDocument");
-        ozStream_memory_create(storage_, &main_, mainBytes);
+        oz::streamMemoryCreate(storage_, &main_, mainBytes);
         ozGetFIB(&fib_, main_);
         if (fib_.nFib >= 0xC0) {
             table_ = nullptr;
-            ozStream_memory_create(storage_, &table_, streamBytes(fs, fib_.fWhichTblStm ? "1Table" : "0Table"));
+            oz::streamMemoryCreate(storage_, &table_, streamBytes(fs, fib_.fWhichTblStm ? "1Table" : "0Table"));
         } else {
             table_ = main_;  // Word 6/95 keep their tables in the main stream
         }

@@ -271,7 +271,7 @@ ozStream* tableWith(const std::vector<uint32_t>& cps, const std::vector<uint8_t>
     b.insert(b.end(), recs.begin(), recs.end());
     *lcb = static_cast<uint32_t>(b.size() - 3);
     ozStream* s = nullptr;
-    ozStream_memory_create(oztest::scratchStorage(), &s, b);
+    oz::streamMemoryCreate(oztest::scratchStorage(), &s, b);
     return s;
 }
 

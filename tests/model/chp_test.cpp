@@ -122,7 +122,7 @@ TEST(CharacterStyleMerge, Word6GrpprlsGetTwoByteCodes) {
 // paragraph style 2 with one exception only (never expanded).
 STSH sheet() {
     STSH stsh;
-    ozGetSTSHFromBucket(&stsh, buildSheet({
+    oz::getSTSHFromBucket(&stsh, buildSheet({
                                    {.sgc = 1, .upx = {paraUpx(0, {}), {0x35, 0x08, 1}}},
                                    {.sgc = 2, .upx = {{0x36, 0x08, 1, 0x42, 0x2A, 2}}},
                                    {.sgc = 1, .upx = {paraUpx(2, {})}},
@@ -157,7 +157,7 @@ TEST(CharacterAssembly, StartsFromTheStyleAndAppliesTheException) {
         chp.fItalic = 1;  // an earlier run's properties
         chp.ico = 7;
         chp.istd = c.istd;
-        EXPECT_EQ(ozAssembleCHPFromCHPX(c.version, &chp, &chpx, &stsh), c.result);
+        EXPECT_EQ(oz::assembleCHPFromCHPX(c.version, &chp, &chpx, &stsh), c.result);
         EXPECT_EQ(chp.fBold, c.bold);
         EXPECT_EQ(chp.fItalic, c.italic);
         EXPECT_EQ(chp.ico, c.ico);
@@ -188,7 +188,7 @@ TEST(CharacterAssembly, StyleReferringToItselfEnds) {
         self.upx = {c.grpprl};
         styles.push_back(self);
         STSH stsh;
-        ozGetSTSHFromBucket(&stsh, buildSheet(styles));
+        oz::getSTSHFromBucket(&stsh, buildSheet(styles));
         CHP chp;
         ozInitCHPFromIstd(&chp, 10, &stsh);
         EXPECT_EQ(chp.fBold, c.bold);

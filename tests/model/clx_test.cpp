@@ -41,7 +41,7 @@ std::vector<uint8_t> pieces(const std::vector<Piece>& ps, std::vector<uint8_t> p
 CLX readCLX(int version, const std::vector<uint8_t>& bytes, uint8_t fExtChar = 1) {
     CLX clx;
     oz::ByteCursor cur(bytes);
-    ozGetCLXFromBucket(version, &clx, cur, fExtChar);
+    oz::getCLXFromBucket(version, &clx, cur, fExtChar);
     return clx;
 }
 
@@ -147,7 +147,7 @@ TEST(PieceTable, PiecesAreCutAtTheEndOfTheDocumentStream) {
     // A 16-bit piece of 100 characters at 0x100 in a stream of 0x140 bytes:
     // 32 characters are there. A second piece starts past the end.
     CLX clx = readCLX(FORMAT_WORD8, pieces({{100, 0x100, 0}, {110, 0x40000000 | (0x200 * 2), 0}}));
-    ozClipCLX(&clx, 0x140);
+    oz::clipCLX(&clx, 0x140);
     uint32_t first = 0, lim = 0;
     ozGetPieceBoundsFC(&first, &lim, &clx, 0);
     EXPECT_EQ(first, 0x100u);
@@ -165,7 +165,7 @@ TEST(PieceTable, OverlappingPiecesCannotHoldMoreTextThanTheStream) {
     const uint32_t eightBitAt0 = 0x40000000;
     CLX clx = readCLX(FORMAT_WORD8, pieces({{0x600, eightBitAt0, 0}, {0xC00, eightBitAt0, 0}, {0x1200, eightBitAt0, 0},
                                             {0x1800, eightBitAt0, 0}}));
-    ozClipCLX(&clx, 0x1000);
+    oz::clipCLX(&clx, 0x1000);
     ASSERT_EQ(clx.pieceCount, 2u);
     ASSERT_EQ(clx.cps.size(), 3u);
     EXPECT_EQ(clx.cps[2], 0xC00u);
@@ -173,7 +173,7 @@ TEST(PieceTable, OverlappingPiecesCannotHoldMoreTextThanTheStream) {
     // Pieces that share nothing keep every piece, however many.
     CLX apart = readCLX(FORMAT_WORD8, pieces({{0x400, 0x40000000, 0}, {0x800, 0x40000000 | (0x400 * 2), 0},
                                               {0xC00, 0x40000000 | (0x800 * 2), 0}}));
-    ozClipCLX(&apart, 0x1000);
+    oz::clipCLX(&apart, 0x1000);
     EXPECT_EQ(apart.pieceCount, 3u);
 }
 

@@ -97,7 +97,7 @@ struct Word6Doc {
         normal.upx = {ozt::paraUpx(0, {}), chpx};
         if (!normalStyle) normal.empty = true;
         styles.push_back(normal);
-        ozGetSTSHFromBucket(&ps.stsh, ozt::buildSheet(styles, true));
+        oz::getSTSHFromBucket(&ps.stsh, ozt::buildSheet(styles, true));
     }
 };
 

@@ -84,7 +84,7 @@ struct PiecesAndPages {
         std::vector<uint8_t> bytes(10 * 512, 0);
         writePage(bytes, 8, {0x200, 0x20A, 0x505, 0x50A, 0x800});
         writePage(bytes, 9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800});
-        ozStream_memory_create(ps.storage, &main, bytes);
+        oz::streamMemoryCreate(ps.storage, &main, bytes);
         papBins.cps = {0x200, 0x800};
         papBins.recs = {BTE{8, 0}};
         chpBins.cps = {0x200, 0x800};
@@ -278,7 +278,7 @@ TEST(PieceModifiers, ApplyAfterTheSimpleAssembly) {
         PCD pcd;
         std::vector<uint8_t> stored = {static_cast<uint8_t>(c.prm), static_cast<uint8_t>(c.prm >> 8)};
         oz::ByteCursor cur(stored);
-        ozGetPRM_internal(pcd.prm, cur);
+        oz::readPRMBody(pcd.prm, cur);
         clx.pcds = {pcd};
         clx.cps = {0, 10};
         clx.pieceCount = 1;

@@ -32,15 +32,15 @@ TEST(Decrypt95Document, RightPasswordReplacesEveryRole) {
     auto stored = cryptotest::word95Obfuscate(plain, "ozrune", 0xA1, 0xB2);
     ozParseState ps;
     ozStream* s = nullptr;
-    ozStream_memory_create(ps.storage, &s, stored);
+    oz::streamMemoryCreate(ps.storage, &s, stored);
     ps.mainStream = ps.tableStream = ps.dataStream = s;
     ozGetFIB(&ps.fib, s);
     ASSERT_EQ(ozQuerySupported(&ps.fib, nullptr), FORMAT_ENCRYPTED | FORMAT_WORD6);
     auto pw = units("ozrune");
     std::copy(pw.u, pw.u + 17, ps.password);
 
-    ASSERT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_DONE);
-    EXPECT_EQ(ozStream_registered(ps.storage), 1u);  // the stored stream is closed, once
+    ASSERT_EQ(ozDecrypt95(&ps), kDecryptDone);
+    EXPECT_EQ(oz::streamRegistered(ps.storage), 1u);  // the stored stream is closed, once
     EXPECT_EQ(ps.tableStream, ps.mainStream);
     EXPECT_EQ(ps.dataStream, ps.mainStream);
     EXPECT_EQ(ps.table0Stream, ps.mainStream);
@@ -61,14 +61,14 @@ TEST(Decrypt95Document, WrongOrEmptyPasswordChangesNothing) {
         SCOPED_TRACE(given);
         ozParseState ps;
         ozStream* s = nullptr;
-        ozStream_memory_create(ps.storage, &s, stored);
+        oz::streamMemoryCreate(ps.storage, &s, stored);
         ps.mainStream = ps.tableStream = ps.dataStream = s;
         ozGetFIB(&ps.fib, s);
         auto pw = units(given);
         std::copy(pw.u, pw.u + 17, ps.password);
-        EXPECT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_BAD_PASSWORD);
+        EXPECT_EQ(ozDecrypt95(&ps), kDecryptBadPassword);
         EXPECT_EQ(ps.mainStream, s);
-        EXPECT_EQ(ozStream_registered(ps.storage), 1u);
+        EXPECT_EQ(oz::streamRegistered(ps.storage), 1u);
         EXPECT_EQ(oz::readAll(s), stored);
     }
 }

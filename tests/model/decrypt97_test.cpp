@@ -71,7 +71,7 @@ Built build(const std::u16string& password, size_t tableSize = 700, size_t dataS
 struct Decrypt97Document : testing::Test {
     ozStream* mem(ozParseState& ps, const std::vector<uint8_t>& bytes) {
         ozStream* s = nullptr;
-        ozStream_memory_create(ps.storage, &s, bytes);
+        oz::streamMemoryCreate(ps.storage, &s, bytes);
         return s;
     }
     void open(ozParseState& ps, const Built& b, const std::string& password, bool withData = true) {
@@ -91,8 +91,8 @@ TEST_F(Decrypt97Document, RightPasswordDecryptsMainTableAndData) {
     open(ps, b, "ozrune-demo");
     ASSERT_EQ(ozQuerySupported(&ps.fib, nullptr), FORMAT_ENCRYPTED | FORMAT_WORD8);
 
-    ASSERT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_DONE);
-    EXPECT_EQ(ozStream_registered(ps.storage), 3u);  // the three stored streams closed, three new ones
+    ASSERT_EQ(ozDecrypt97(&ps), kDecryptDone);
+    EXPECT_EQ(oz::streamRegistered(ps.storage), 3u);  // the three stored streams closed, three new ones
     EXPECT_EQ(ps.table0Stream, ps.tableStream);
     EXPECT_EQ(ps.table1Stream, ps.tableStream);
     for (ozStream* s : {ps.mainStream, ps.tableStream, ps.dataStream}) EXPECT_EQ(s->kind, MEMORY_STREAM);
@@ -116,7 +116,7 @@ TEST_F(Decrypt97Document, WithoutDataStream) {
     auto b = build(u"x");
     ozParseState ps;
     open(ps, b, "x", false);
-    ASSERT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_DONE);
+    ASSERT_EQ(ozDecrypt97(&ps), kDecryptDone);
     EXPECT_EQ(ps.dataStream, nullptr);
     EXPECT_EQ(oz::readAll(ps.mainStream), b.main);
 }
@@ -129,10 +129,10 @@ TEST_F(Decrypt97Document, WrongPasswordChangesNothing) {
         open(ps, b, given);
         ozStream* main = ps.mainStream;
         ozStream* table = ps.tableStream;
-        EXPECT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_BAD_PASSWORD);
+        EXPECT_EQ(ozDecrypt97(&ps), kDecryptBadPassword);
         EXPECT_EQ(ps.mainStream, main);
         EXPECT_EQ(ps.tableStream, table);
-        EXPECT_EQ(ozStream_registered(ps.storage), 3u);
+        EXPECT_EQ(oz::streamRegistered(ps.storage), 3u);
         EXPECT_EQ(oz::readAll(main), b.mainEnc);
         EXPECT_EQ(ps.fib.fEncrypted, 1);
     }
@@ -148,12 +148,12 @@ TEST_F(Decrypt97Document, RefusalsOtherThanThePassword) {
         void (*state)(ozParseState&);    // changes to the opened document
     };
     const Case cases[] = {
-        {"CryptoAPI header", OZ_DECRYPT_UNSUPPORTED, [](Built& b) { b.tableEnc[0] = 4; b.tableEnc[2] = 2; }, nullptr},
-        {"unknown header version", OZ_DECRYPT_UNSUPPORTED, [](Built& b) { b.tableEnc[0] = 9; }, nullptr},
-        {"XOR obfuscation flag", OZ_DECRYPT_UNSUPPORTED, nullptr, [](ozParseState& ps) { ps.fib.fCrypto = 1; }},
-        {"no table stream", OZ_DECRYPT_DAMAGED, nullptr,
+        {"CryptoAPI header", kDecryptUnsupported, [](Built& b) { b.tableEnc[0] = 4; b.tableEnc[2] = 2; }, nullptr},
+        {"unknown header version", kDecryptUnsupported, [](Built& b) { b.tableEnc[0] = 9; }, nullptr},
+        {"XOR obfuscation flag", kDecryptUnsupported, nullptr, [](ozParseState& ps) { ps.fib.fCrypto = 1; }},
+        {"no table stream", kDecryptDamaged, nullptr,
          [](ozParseState& ps) { ps.tableStream = ps.table1Stream = nullptr; }},
-        {"header cut short", OZ_DECRYPT_DAMAGED, [](Built& b) { b.tableEnc.resize(40); }, nullptr},
+        {"header cut short", kDecryptDamaged, [](Built& b) { b.tableEnc.resize(40); }, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,12 +34,12 @@ TEST(Decrypt97Corpus, OpensAndDecrypts) {
         std::string textAtFcMin;  // the document's first characters, as stored
     };
     const Case cases[] = {
-        {"password_tika_binaryrc4.doc", "tika", OZ_DECRYPT_DONE, "This is an encrypted Word 2007 File.\r"},
-        {"sample-encrypted.doc", "ozrune-demo", OZ_DECRYPT_DONE, utf16("Feature sample\rCharacter formatting\r")},
-        {"password_tika_binaryrc4.doc", "tika!", OZ_DECRYPT_BAD_PASSWORD, ""},
-        {"PasswordProtected.doc", "tika", OZ_DECRYPT_BAD_PASSWORD, ""},
-        {"PasswordProtected.doc", "", OZ_DECRYPT_BAD_PASSWORD, ""},
-        {"password_password_cryptoapi.doc", "password", OZ_DECRYPT_UNSUPPORTED, ""},
+        {"password_tika_binaryrc4.doc", "tika", kDecryptDone, "This is an encrypted Word 2007 File.\r"},
+        {"sample-encrypted.doc", "ozrune-demo", kDecryptDone, utf16("Feature sample\rCharacter formatting\r")},
+        {"password_tika_binaryrc4.doc", "tika!", kDecryptBadPassword, ""},
+        {"PasswordProtected.doc", "tika", kDecryptBadPassword, ""},
+        {"PasswordProtected.doc", "", kDecryptBadPassword, ""},
+        {"password_password_cryptoapi.doc", "password", kDecryptUnsupported, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " / " + c.password);
@@ -52,7 +52,7 @@ TEST(Decrypt97Corpus, OpensAndDecrypts) {
         ozSetPassword(c.password, &ps);
 
         ASSERT_EQ(ozDecrypt97(&ps), c.want);
-        if (c.want != OZ_DECRYPT_DONE) {
+        if (c.want != kDecryptDone) {
             EXPECT_EQ(ps.mainStream, storedMain);
             EXPECT_EQ(ps.fib.fEncrypted, 1);
             continue;
@@ -82,7 +82,7 @@ TEST(Decrypt97Corpus, DataStreamMatchesThePlainTwin) {
     ozParseState ps;
     ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | FORMAT_WORD8);
     ozSetPassword("ozrune-demo", &ps);
-    ASSERT_EQ(ozDecrypt97(&ps), OZ_DECRYPT_DONE);
+    ASSERT_EQ(ozDecrypt97(&ps), kDecryptDone);
     ASSERT_NE(ps.dataStream, nullptr);
     EXPECT_EQ(ps.dataStream->kind, MEMORY_STREAM);
     EXPECT_EQ(oz::readAll(ps.dataStream), plain["Data"]);
@@ -118,7 +118,7 @@ TEST(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
             ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | c.version);
             ozStream* before = ps.mainStream;
             ozSetPassword(wrong, &ps);
-            EXPECT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_BAD_PASSWORD);
+            EXPECT_EQ(ozDecrypt95(&ps), kDecryptBadPassword);
             EXPECT_EQ(ps.mainStream, before);
             EXPECT_EQ(oz::readAll(ps.mainStream), stored);
         }
@@ -126,7 +126,7 @@ TEST(Decrypt95Corpus, ObfuscatedDocumentsOpenAndDecrypt) {
         ozParseState ps;
         ASSERT_EQ(ozInitParser(&ps, bytes), FORMAT_ENCRYPTED | c.version);
         ozSetPassword("Geheim95", &ps);
-        ASSERT_EQ(ozDecrypt95(&ps), OZ_DECRYPT_DONE);
+        ASSERT_EQ(ozDecrypt95(&ps), kDecryptDone);
         auto got = oz::readAll(ps.mainStream);
         // Only the clear prefix carries the obfuscation's own marks.
         std::copy(stored.begin(), stored.begin() + 48, original.begin());

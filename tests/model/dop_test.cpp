@@ -43,11 +43,11 @@ TEST(DOP, EachVersionReadsItsOwnForm) {
         auto bytes = dopBytes();
         oz::ByteCursor cur(bytes);
         DOP dop;
-        EXPECT_EQ(ozGetDOPFromBucket(c.version, &dop, cur), c.size);
+        EXPECT_EQ(oz::getDOPFromBucket(c.version, &dop, cur), c.size);
 
         oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_memory_create(storage, &s, bytes);
+        oz::streamMemoryCreate(storage, &s, bytes);
         DOP fromStream;
         ozGetDOP(c.version, &fromStream, 0, 84, s);  // lcb limits nothing but the "absent" test
         ozStream_close(s);
@@ -70,7 +70,7 @@ TEST(DOP, EachVersionReadsItsOwnForm) {
 TEST(DOP, AbsentOrShortTableGivesDefaults) {
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(storage, &s, std::vector<uint8_t>(40, 0xFF));
+    oz::streamMemoryCreate(storage, &s, std::vector<uint8_t>(40, 0xFF));
     DOP dop;
     dop.nRevision = 9;
     ozGetDOP(FORMAT_WORD8, &dop, 0, 0, s);  // lcb 0: no DOP

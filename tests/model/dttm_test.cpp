@@ -62,8 +62,8 @@ TEST(Dates, UnpackBothWords) {
     EXPECT_EQ(cur.pos(), 4u);
     EXPECT_EQ(d.mint, 63);
     EXPECT_EQ(d.wdy, 7);
-    EXPECT_EQ(ozDTTMFirstWord(d), 0xFFFF);
-    EXPECT_EQ(ozDTTMSecondWord(d), 0xFFFF);
+    EXPECT_EQ(oz::dttmFirstWord(d), 0xFFFF);
+    EXPECT_EQ(oz::dttmSecondWord(d), 0xFFFF);
 }
 
 TEST(Dates, CalendarTextInLocalTime) {
@@ -132,7 +132,7 @@ TEST(Dates, FileTimeToUnixTime) {
     std::vector<uint8_t> bytes = {1, 0, 0, 0, 2, 0, 0, 0};
     oz::ByteCursor cur(bytes);
     FILETIME ft;
-    ozGetFILETIME_internal(ft, cur);
+    oz::readFILETIMEBody(ft, cur);
     EXPECT_EQ(ft.dwLowDateTime, 1u);
     EXPECT_EQ(ft.dwHighDateTime, 2u);
 }

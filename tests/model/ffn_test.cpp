@@ -80,7 +80,7 @@ TEST(FontTable97, ReadsEveryFieldAndName) {
     Bytes bytes = table97(2, {ffn97(u"Times New Roman\0"s, 0), ffn97(u"OpenSymbol\0Arial Unicode MS\0"s, 2)});
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBFFromBucket(t, c);
+    oz::readFfnSttbf(t, c);
     ASSERT_EQ(t.cData, 2);
     ASSERT_EQ(t.ffns.size(), 2u);
     const FFN& f = t.ffns[1];
@@ -112,7 +112,7 @@ TEST(FontTable97, OddRecordsDoNotShiftTheNextOne) {
     Bytes bytes = table97(5, {ffn97(longName), ffn97(u"Arial\0"s), tiny, padded, ffn97(u"Symbol\0"s)});
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBFFromBucket(t, c);
+    oz::readFfnSttbf(t, c);
     ASSERT_EQ(t.cData, 5);
     EXPECT_EQ(name(t, 0), std::string(kFfnNameUnits, 'x'));  // cut to what a record keeps, terminated
     EXPECT_EQ(t.ffns[0].xszFfn[kFfnNameUnits], 0);
@@ -128,7 +128,7 @@ TEST(FontTable97, DeclaredCountIsBoundedByTheBytes) {
     Bytes bytes = table97(40000, {ffn97(u"Arial\0"s), ffn97(u"Symbol\0"s)});
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBFFromBucket(t, c);
+    oz::readFfnSttbf(t, c);
     EXPECT_EQ(t.cData, 2);
     EXPECT_EQ(name(t, 1), "Symbol");
     EXPECT_NE(reports.text().find("font table holds 2 of its 40000 fonts"), std::string::npos) << reports.text();
@@ -137,7 +137,7 @@ TEST(FontTable97, DeclaredCountIsBoundedByTheBytes) {
     Bytes cut = table97(1, {ffn97(u"Wingdings\0"s)});
     cut.resize(cut.size() - 10);
     oz::ByteCursor c2(cut);
-    ozGetFFN_STTBFFromBucket(t, c2);
+    oz::readFfnSttbf(t, c2);
     EXPECT_EQ(t.cData, 1);
     EXPECT_EQ(name(t, 0), "Wingd");
 }
@@ -150,7 +150,7 @@ TEST(FontTable6, ReadsRecordsUntilTheTableLengthIsUsed) {
     Bytes bytes = table6(records);
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBF6FromBucket(t, c);
+    oz::readFfnSttbf6(t, c);
     ASSERT_EQ(t.cData, 14);
     EXPECT_EQ(name(t, 0), "Font0");
     EXPECT_EQ(name(t, 11), "Font11");
@@ -165,7 +165,7 @@ TEST(FontTable6, SizeWordThatDisagreesIsReportedAndTheLengthRules) {
     Bytes bytes = table6({ffn6("Arial\0"s), ffn6("Symbol\0"s)}, 6);
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBF6FromBucket(t, c);
+    oz::readFfnSttbf6(t, c);
     EXPECT_EQ(t.cData, 2);
     EXPECT_EQ(name(t, 1), "Symbol");
     EXPECT_EQ(reports.text().find("FFN STTBF lens differ") != std::string::npos, true) << reports.text();
@@ -176,7 +176,7 @@ TEST(FontTable, TableOutsideTheStreamOrEmptyGivesNoFonts) {
     Bytes bytes = table97(1, {ffn97(u"Arial\0"s)});
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ASSERT_EQ(ozStream_memory_create(storage, &s, bytes), 0);
+    ASSERT_EQ(oz::streamMemoryCreate(storage, &s, bytes), 0);
     struct Case {
         uint32_t fc, lcb;
         uint16_t fonts;
@@ -207,7 +207,7 @@ TEST(FontTable, NamesAreComparedWithinTheTableAndTheName) {
     Bytes bytes = table97(4, {ffn97(u"Symbol\0"s), ffn97(u"Sym\0"s), ffn97(u"Symbolic Pro\0"s), ffn97(u"Wingdings 2\0"s)});
     oz::ByteCursor c(bytes);
     FFN_STTBF t;
-    ozGetFFN_STTBFFromBucket(t, c);
+    oz::readFfnSttbf(t, c);
     struct Case {
         int ftc;
         const char* prefix;

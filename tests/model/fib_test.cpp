@@ -20,7 +20,7 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;
-    ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
+    oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
     return s;
 }
 
@@ -252,7 +252,7 @@ TEST(FIBCheck, TablesOutsideTheirStreamBecomeEmpty) {
     fib.lcbPlcfbtePapx = 0;
     ozInitError();
     testing::internal::CaptureStderr();
-    int changed = ozCheckFIB(&fib, main, table);
+    int changed = oz::checkFIB(&fib, main, table);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fib.fcMac, 1000u);
     EXPECT_EQ(fib.fcMin, 1000u);  // fcMin <= fcMac
@@ -269,7 +269,7 @@ TEST(FIBCheck, TablesOutsideTheirStreamBecomeEmpty) {
     EXPECT_NE(err.find("fcDop"), std::string::npos);
     // A second pass finds nothing left to say.
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ozCheckFIB(&fib, main, table), 0);
+    EXPECT_EQ(oz::checkFIB(&fib, main, table), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ozStream_close(main);
     ozStream_close(table);

@@ -27,7 +27,7 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;
-    ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
+    oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
     return s;
 }
 
@@ -152,22 +152,22 @@ TEST(DiskPage, CacheServesRepeatsAndKeepsHandedOutPagesAlive) {
     charPage(bytes, 6, {0x600, 0x610});
     ozStream* s = memStream(bytes);
     ozParseState ps;
-    size_t before = ozFKPPagesRead(&ps);
+    size_t before = oz::fkpPagesRead(&ps);
     CHPX_FKP a, b, c;
     ozGetCHPX_FKP(&ps, 7, &a, 5, s);
     ozGetCHPX_FKP(&ps, 7, &b, 5, s);
-    EXPECT_EQ(ozFKPPagesRead(&ps) - before, 1u);
+    EXPECT_EQ(oz::fkpPagesRead(&ps) - before, 1u);
     ozGetCHPX_FKP(&ps, 7, &c, 6, s);
     ozGetCHPX_FKP(&ps, 7, &b, 5, s);
-    EXPECT_EQ(ozFKPPagesRead(&ps) - before, 3u);
+    EXPECT_EQ(oz::fkpPagesRead(&ps) - before, 3u);
     // The first page record still holds its page although the cache moved on.
     EXPECT_EQ(a.rgfc[0], 0x500u);
     EXPECT_EQ(c.rgfc[1], 0x610u);
     // Page 0 is cached like any other: asking twice reads once.
-    size_t mid = ozFKPPagesRead(&ps);
+    size_t mid = oz::fkpPagesRead(&ps);
     ozGetCHPX_FKP(&ps, 7, &a, 0, s);
     ozGetCHPX_FKP(&ps, 7, &a, 0, s);
-    EXPECT_EQ(ozFKPPagesRead(&ps) - mid, 1u);
+    EXPECT_EQ(oz::fkpPagesRead(&ps) - mid, 1u);
     EXPECT_EQ(a.rgfc[1], 0x20u);
     // The same page number of another stream is another page.
     std::vector<uint8_t> other;

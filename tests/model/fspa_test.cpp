@@ -25,7 +25,7 @@ struct Table {
     ozStream* s = nullptr;
     explicit Table(std::vector<uint8_t> bytes) {
         bytes.insert(bytes.begin(), {0xEE, 0xEE, 0xEE, 0xEE});
-        ozStream_memory_create(oztest::scratchStorage(), &s, std::move(bytes));
+        oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
     }
     ~Table() { ozStream_close(s); }
 };

@@ -88,7 +88,7 @@ ozStream* streamWith(const Bytes& table, const Bytes& after = {}) {
     all.insert(all.end(), table.b.begin(), table.b.end());
     all.insert(all.end(), after.b.begin(), after.b.end());
     ozStream* s = nullptr;
-    EXPECT_EQ(ozStream_memory_create(oztest::scratchStorage(), &s, all), 0);
+    EXPECT_EQ(oz::streamMemoryCreate(oztest::scratchStorage(), &s, all), 0);
     return s;
 }
 

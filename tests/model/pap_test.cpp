@@ -16,7 +16,7 @@ namespace {
 // character style (its first exception is no PAP).
 STSH sheet() {
     STSH stsh;
-    ozGetSTSHFromBucket(&stsh, buildSheet({
+    oz::getSTSHFromBucket(&stsh, buildSheet({
                                    {.sgc = 1, .upx = {paraUpx(0, {0x03, 0x24, 1}), {}}},
                                    {.sgc = 1, .base = 0, .upx = {paraUpx(1, {0x0F, 0x84, 0xD0, 0x02}), {}}},
                                    {.sgc = 2, .upx = {{0x0F, 0x84, 0x40, 0x1F}}},
@@ -53,7 +53,7 @@ TEST(ParagraphAssembly, StartsFromTheStyleAndAppliesTheException) {
         papx.cb = static_cast<uint16_t>(c.grpprl.size() + 2);
         papx.istd = c.istd;
         papx.grpprl = c.grpprl;
-        EXPECT_EQ(ozAssemblePAPFromPAPX(c.version, &pap, &papx, &stsh, nullptr), c.result);
+        EXPECT_EQ(oz::assemblePAPFromPAPX(c.version, &pap, &papx, &stsh, nullptr), c.result);
         EXPECT_EQ(pap.jc, c.jc);
         EXPECT_EQ(pap.dxaLeft, c.dxaLeft);
         EXPECT_EQ(pap.istd, c.istd);

@@ -74,7 +74,7 @@ TEST(Plcf, TableOutsideItsStreamIsEmpty) {
     bytes.resize(bytes.size() + 3, 0);
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(storage, &s, bytes);
+    oz::streamMemoryCreate(storage, &s, bytes);
     oz::Plcf<Rec> table;
     oz::readPLCF(s, 0, static_cast<uint32_t>(bytes.size()), 3, table, readRec, "test");
     EXPECT_EQ(table.size(), 1u);
@@ -83,7 +83,7 @@ TEST(Plcf, TableOutsideItsStreamIsEmpty) {
     EXPECT_TRUE(table.cps.empty());
     oz::readPLCF(s, 0xFFFFFFF0u, 0x20, 3, table, readRec, "test");
     EXPECT_EQ(table.size(), 0u);
-    ozStream_closeAll(storage);
+    oz::streamCloseAll(storage);
 }
 
 }  // namespace

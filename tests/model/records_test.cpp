@@ -309,7 +309,7 @@ TEST(AutoNumbering, BothFormsGiveOneChecksum) {
     EXPECT_EQ(a6.dxaIndent, 360);
     EXPECT_EQ(a6.fNumber1, 1);
     // The image is the Word 97 operand, byte for byte.
-    auto img = ozImageANLD(a97);
+    auto img = oz::imageANLD(a97);
     EXPECT_EQ(std::vector<uint8_t>(img.begin(), img.end()), bytes97);
     EXPECT_EQ(ozCheckSumANLD(a6), ozCheckSumANLD(a97));
     EXPECT_EQ(ozCheckSumANLD(a97), CalcCRC32(bytes97.data(), bytes97.size(), 0, 0));

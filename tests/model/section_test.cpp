@@ -37,7 +37,7 @@ TEST_F(SepxReading, KeepsOnlyTheBytesThere) {
         SCOPED_TRACE(c.name);
         oz::DocumentStorage storage;
         ozStream* s = nullptr;
-        ozStream_memory_create(storage, &s, c.stream);
+        oz::streamMemoryCreate(storage, &s, c.stream);
         ozStream_goto(s, c.at);
         SEPX sepx;
         sepx.grpprl = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -215,7 +215,7 @@ TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
     std::vector<uint8_t> bytes(64, 0);
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(storage, &s, bytes);
+    oz::streamMemoryCreate(storage, &s, bytes);
     for (uint32_t fc : {fcSepxNone, 64u, 0x7FFFFFFFu}) {
         SCOPED_TRACE(fc);
         SEP sep;

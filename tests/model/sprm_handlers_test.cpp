@@ -212,7 +212,7 @@ TEST(ParagraphHandlers, HugeGrpprlFromTheDataStream) {
         oz::DocumentStorage storage;
         ozStream* s = nullptr;
         if (!c.stream.empty()) {
-            ASSERT_EQ(ozStream_memory_create(storage, &s, c.stream), 0);
+            ASSERT_EQ(oz::streamMemoryCreate(storage, &s, c.stream), 0);
         }
         Reports rep;
         PAP pap;

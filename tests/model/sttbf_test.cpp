@@ -40,7 +40,7 @@ STTBF readAt(Reader read, const std::vector<uint8_t>& table, uint32_t lcb, std::
     all.insert(all.end(), table.begin(), table.end());
     all.insert(all.end(), after.begin(), after.end());
     ozStream* s = nullptr;
-    EXPECT_EQ(ozStream_memory_create(oztest::scratchStorage(), &s, all), 0);
+    EXPECT_EQ(oz::streamMemoryCreate(oztest::scratchStorage(), &s, all), 0);
     STTBF t;
     t.strings8 = {std::string("stale")};
     read(&t, 5, lcb, s);

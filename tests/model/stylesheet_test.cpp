@@ -47,7 +47,7 @@ void expectStarts(const STSH& stsh, const std::vector<Start>& starts) {
 
 STSH readSheet(const Bytes& bytes) {
     STSH stsh;
-    ozGetSTSHFromBucket(&stsh, bytes);
+    oz::getSTSHFromBucket(&stsh, bytes);
     return stsh;
 }
 

@@ -326,8 +326,8 @@ void buildDoc(BuiltDoc& d, const std::vector<Para>& paras) {
     }
     put32(table, 0x108, 2);
     put32(table, 0x128, 3);
-    ozStream_memory_create(d.ps.storage, &d.main, main);
-    ozStream_memory_create(d.ps.storage, &d.table, table);
+    oz::streamMemoryCreate(d.ps.storage, &d.main, main);
+    oz::streamMemoryCreate(d.ps.storage, &d.table, table);
     d.ps.mainStream = d.ps.dataStream = d.main;
     d.ps.tableStream = d.ps.table0Stream = d.table;
     FIB& f = d.ps.fib;

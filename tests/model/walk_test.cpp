@@ -73,8 +73,8 @@ void build(Built& b, const TwoPieceDoc& d) {
     put32(table, 0x108, 2);
     put32(table, 0x128, 3);
 
-    ozStream_memory_create(b.ps.storage, &b.main, main);
-    ozStream_memory_create(b.ps.storage, &b.table, table);
+    oz::streamMemoryCreate(b.ps.storage, &b.main, main);
+    oz::streamMemoryCreate(b.ps.storage, &b.table, table);
     b.ps.mainStream = b.ps.dataStream = b.main;
     b.ps.tableStream = b.ps.table0Stream = b.table;
     FIB& f = b.ps.fib;
@@ -199,7 +199,7 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     std::vector<uint8_t> t = oz::readAll(b.table);
     put32(t, 13, 5 + 2000);
     ozStream* table = nullptr;
-    ozStream_memory_create(b.ps.storage, &table, t);
+    oz::streamMemoryCreate(b.ps.storage, &table, t);
     b.ps.tableStream = table;
     recorder().install(&b.ps);
     testing::internal::CaptureStderr();

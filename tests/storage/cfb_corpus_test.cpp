@@ -79,7 +79,7 @@ std::map<std::string, std::vector<uint8_t>> allStreams(Cfb* fs) {
         auto [dir, path] = work.back();
         work.pop_back();
         for (auto& c : dir->children) {
-            if (c->type == PPS_STORAGE) {
+            if (c->type == kPpsStorage) {
                 work.push_back({c.get(), path + c->name + "/"});
                 continue;
             }
@@ -110,7 +110,7 @@ TEST(CfbCorpus, EveryStreamMatchesAnIndependentReader) {
             EXPECT_EQ(cfbtest::crc32(it->second), row.crc);
         }
         // Reading kept the cache within its bound.
-        EXPECT_LE(fs->resident.size(), CACHE_RESIDENT_MAX);
+        EXPECT_LE(fs->resident.size(), kCacheResidentMax);
         EXPECT_EQ(cfb_destroy(&fs), 0);
         EXPECT_EQ(fs, nullptr);
     }
@@ -143,11 +143,11 @@ TEST(CfbCorpus, DocumentStreamsThroughOzOLEDecode) {
             }
             ASSERT_NE(s, nullptr);
             EXPECT_EQ(s->kind, CFB_STREAM);
-            EXPECT_EQ(ozStream_size(s), row->size);
+            EXPECT_EQ(oz::streamSize(s), row->size);
             EXPECT_EQ(crcOf(s), row->crc);
         }
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
         EXPECT_EQ(storage.container(), nullptr);
         ozOLEFree(storage);  // a second release finds nothing
     }
@@ -217,7 +217,7 @@ TEST(CfbCorpus, SweepEveryDocument) {
         for (ozStream* s : {mainS, t0, t1, data, summary})
             if (s) oz::readAll(s);
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
     }
 }
 

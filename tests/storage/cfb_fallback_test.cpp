@@ -79,12 +79,12 @@ TEST(CfbFallback, RefusedContainerOpensThroughTheFallback) {
         // Objects at level 2 are found but not extracted.
         pps_entry* obj = ozFindObject(storage, 7);
         ASSERT_NE(obj, nullptr);
-        EXPECT_EQ(obj->type, PPS_STORAGE);
+        EXPECT_EQ(obj->type, kPpsStorage);
         pps_entry* contents = myfind(storage, "Contents", 0);
         ASSERT_NE(contents, nullptr);
         EXPECT_FALSE(contents->extracted);
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
         EXPECT_EQ(myfind(storage, "WordDocument", 0), nullptr);
         ozOLEFree(storage);
     }
@@ -127,7 +127,7 @@ TEST(CfbFallback, VerdictsOnFilesThatAreNoCompoundFiles) {
         EXPECT_EQ(d.result, c.result);
         EXPECT_EQ(d.main, nullptr);
         ozOLEFree(storage);
-        EXPECT_EQ(ozStream_registered(storage), 0u);
+        EXPECT_EQ(oz::streamRegistered(storage), 0u);
     }
     // A file that cannot be read never reaches the storage: reading it fails
     // with the system's reason.

@@ -108,9 +108,9 @@ TEST(CfbReader, NamesAndPaths) {
             EXPECT_EQ(r.bytes, c.want);
         }
     }
-    CfbStat st;
+    oz::CfbStat st;
     ASSERT_EQ(cfb_stat(&st, o.fs, "/Sub", "Inner"), 0);
-    EXPECT_EQ(st.type, PPS_STREAM);
+    EXPECT_EQ(st.type, kPpsStream);
     EXPECT_EQ(st.size, 2u);
 }
 
@@ -309,7 +309,7 @@ TEST(CfbReader, BlockCacheStaysBoundedAndServesHitsFromMemory) {
     // Through the cache: one fetch per block, never more, and bounded.
     for (BLP k = 0; k < 200; ++k) ASSERT_NE(get_block_ptr(o.fs, b.start[0] + k, false), nullptr);
     EXPECT_EQ(o.fs->block_reads - before, 200u);
-    EXPECT_LE(o.fs->resident.size(), CACHE_RESIDENT_MAX);
+    EXPECT_LE(o.fs->resident.size(), kCacheResidentMax);
     // A resident block is served without touching the file.
     before = o.fs->block_reads;
     BLP last = b.start[0] + 199;

@@ -79,7 +79,7 @@ std::map<std::string, std::vector<uint8_t>> readBack(const std::string& path) {
         auto [dir, p] = work.back();
         work.pop_back();
         for (auto& c : dir->children) {
-            if (c->type == PPS_STORAGE) {
+            if (c->type == kPpsStorage) {
                 work.push_back({c.get(), p + c->name + "/"});
                 continue;
             }
@@ -282,14 +282,14 @@ TEST(CfbWriter, DirectoryListingStatAndDumps) {
     EXPECT_EQ(names, std::vector<std::string>{"Dir"});
     EXPECT_EQ(cfb_directory(&names, fs, "/Dir"), 0);
     EXPECT_EQ(names, std::vector<std::string>{"A"});
-    CfbStat st;
+    oz::CfbStat st;
     EXPECT_EQ(cfb_stat(&st, fs, "/Dir", "A"), 0);
-    EXPECT_EQ(st.type, PPS_STREAM);
+    EXPECT_EQ(st.type, kPpsStream);
     EXPECT_EQ(st.size, 5u);
     EXPECT_EQ(cfb_stat(&st, fs, "/Dir", "B"), 1);
     EXPECT_EQ(cfb_unlink(fs, "/Dir/A"), 7);
     PPS* p = nullptr;
-    EXPECT_EQ(pps_create(fs, &p, fs->pps.front().get(), "a-name-of-thirty-two-characters!", PPS_STREAM), 8);
+    EXPECT_EQ(pps_create(fs, &p, fs->pps.front().get(), "a-name-of-thirty-two-characters!", kPpsStream), 8);
     testing::internal::GetCapturedStderr();
 
     char* buf = nullptr;

@@ -92,7 +92,7 @@ protected:
         ozStream* s = nullptr;
         switch (GetParam()) {
             case Source::File: ozStream_FILE_create(storage, &s, fileWith(bytes)); break;
-            case Source::Memory: ozStream_memory_create(storage, &s, bytes); break;
+            case Source::Memory: oz::streamMemoryCreate(storage, &s, bytes); break;
             case Source::Plain: s = oz::plainFileStream(storage, kept.emplace_back(bytes)); break;
         }
         return s;
@@ -140,16 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Streams, BothKinds, ::testing::Values(Source::File, Sou
 TEST(StreamRegistry, ClosingOneEarlyThenAllClosesEachOnce) {
     oz::DocumentStorage storage;
     ozStream *a = nullptr, *b = nullptr, *c = nullptr;
-    ozStream_memory_create(storage, &a, {1});
-    ozStream_memory_create(storage, &b, {2});
+    oz::streamMemoryCreate(storage, &a, {1});
+    oz::streamMemoryCreate(storage, &b, {2});
     ozStream_FILE_create(storage, &c, fileWith({3}));
-    EXPECT_EQ(ozStream_registered(storage), 3u);
+    EXPECT_EQ(oz::streamRegistered(storage), 3u);
     EXPECT_EQ(ozStream_close(b), 0);
-    EXPECT_EQ(ozStream_registered(storage), 2u);
+    EXPECT_EQ(oz::streamRegistered(storage), 2u);
     EXPECT_EQ(ozStream_close(b), -1);  // already gone
-    ozStream_closeAll(storage);
-    EXPECT_EQ(ozStream_registered(storage), 0u);
-    ozStream_closeAll(storage);  // twice is harmless
+    oz::streamCloseAll(storage);
+    EXPECT_EQ(oz::streamRegistered(storage), 0u);
+    oz::streamCloseAll(storage);  // twice is harmless
 }
 
 TEST(StreamReaders, DreadTakesTheStreamOrTheCursor) {
@@ -162,7 +162,7 @@ TEST(StreamReaders, DreadTakesTheStreamOrTheCursor) {
     EXPECT_EQ(sread_8ubit(bytes.data() + 3), 0x04);
     oz::DocumentStorage storage;
     ozStream* s = nullptr;
-    ozStream_memory_create(storage, &s, {0xAA, 0xBB});
+    oz::streamMemoryCreate(storage, &s, {0xAA, 0xBB});
     oz::ByteCursor cur2(bytes);
     EXPECT_EQ(dread_16ubit(s, cur2), 0xBBAA);
     EXPECT_EQ(cur2.pos(), 0u);

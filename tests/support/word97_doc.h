@@ -166,7 +166,7 @@ private:
 
     static void setPair(std::vector<uint8_t>& main, const char* name, uint32_t fc, uint32_t lcb) {
         for (size_t k = 0; k < ozFIBPairCount; ++k) {
-            if (std::string(ozFIBPair(k).name) != name) continue;
+            if (std::string(oz::fibPair(k).name) != name) continue;
             size_t at = 0x9A + 8 * k + (k >= ozFIBPairsBeforeFt ? 8 : 0);
             put32(main, at, fc);
             put32(main, at + 4, lcb);
