@@ -65,12 +65,15 @@ std::shared_ptr<const oz::FKPPage> readPage(Kind kind, int version, uint32_t pn,
 std::shared_ptr<const oz::FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
                                           ozStream* s) {
     oz::PageCache& cache = kind == Kind::Para ? caches.papx : caches.chpx;
-    if (cache.page && cache.page->pn == pn && cache.stream == s && cache.version == version) return cache.page;
+    for (const auto& e : cache.entries)
+        if (e.page && e.page->pn == pn && e.stream == s && e.version == version) return e.page;
     ++caches.pagesRead;
-    cache.page = readPage(kind, version, pn, s);
-    cache.stream = s;
-    cache.version = version;
-    return cache.page;
+    auto& e = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % cache.entries.size();
+    e.page = readPage(kind, version, pn, s);
+    e.stream = s;
+    e.version = version;
+    return e.page;
 }
 
 }  // namespace

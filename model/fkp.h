@@ -87,9 +87,15 @@ namespace oz {
 // One cached page per kind. The cache remembers which stream and version the
 // page came from: a page number alone does not say which document it is of.
 struct PageCache {
-    std::shared_ptr<const FKPPage> page;  // null: nothing cached
-    const ozStream* stream = nullptr;
-    int version = 0;
+    struct Entry {
+        std::shared_ptr<const FKPPage> page;  // null: nothing cached
+        const ozStream* stream = nullptr;
+        int version = 0;
+    };
+    // The walk's look-ahead and the table stepper go back and forth between
+    // a few pages: hold the last four read, the oldest replaced first.
+    std::array<Entry, 4> entries;
+    size_t next = 0;
 };
 
 // A conversion's page caches and the number of pages it has read (which lets

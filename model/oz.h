@@ -73,7 +73,7 @@ struct ozParseState {
     oz::DocumentStorage storage;
     void* handlerData = nullptr;
     oz::HandlerRegistry handlers;
-    oz::FKPCaches fkpCaches;      // the last page read of each kind
+    oz::FKPCaches fkpCaches;      // the last pages read of each kind
     oz::PageStepping stepping;    // where the bounds finders' page searches stopped
     ozStream* mainStream = nullptr;
     ozStream* tableStream = nullptr;

@@ -157,9 +157,10 @@ TEST(DiskPage, CacheServesRepeatsAndKeepsHandedOutPagesAlive) {
     ozGetCHPX_FKP(&ps, 7, &a, 5, s);
     ozGetCHPX_FKP(&ps, 7, &b, 5, s);
     EXPECT_EQ(oz::fkpPagesRead(&ps) - before, 1u);
+    // Going back to a page read a moment ago reads nothing either.
     ozGetCHPX_FKP(&ps, 7, &c, 6, s);
     ozGetCHPX_FKP(&ps, 7, &b, 5, s);
-    EXPECT_EQ(oz::fkpPagesRead(&ps) - before, 3u);
+    EXPECT_EQ(oz::fkpPagesRead(&ps) - before, 2u);
     // The first page record still holds its page although the cache moved on.
     EXPECT_EQ(a.rgfc[0], 0x500u);
     EXPECT_EQ(c.rgfc[1], 0x610u);
