@@ -2,7 +2,7 @@
 """Draft of names.txt: the names the five libraries declare that do not
 follow the house scheme (types PascalCase, functions and variables camelCase,
 constants kPascalCase, enumerators PascalCase, helpers in namespace oz), less
-the names the design documents give in backticks, which keep their spelling.
+the names the interface documents give in backticks, which keep their spelling.
 
 Usage: tools/voice/survey.py [design-dir] > draft.txt
 Needs universal-ctags. The output is a draft with suggested new names; a
@@ -93,7 +93,9 @@ def problem(kind, name, scope):
 
 
 def main():
-    design = sys.argv[1] if len(sys.argv) > 1 else str(ROOT.parent / "shared" / "spec")
+    if len(sys.argv) < 2:
+        sys.exit("usage: survey.py DOCS-DIR (the interface documents whose backticked names keep their spelling)")
+    design = sys.argv[1]
     keep = design_names(design)
     found = {}
     for name, path, kind, scope in tags():

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads a --print-gc-sections link log on stdin and prints the dropped
 functions of the five libraries as: mark <TAB> file <TAB> function, where mark
-is "test" (tests/ or fuzz/ use it), "design" (the design names it),
+is "test" (tests/ or fuzz/ use it), "design" (the interface documents name it),
 "inlined" (library code calls it; every call was inlined) or "delete". Usage: unused_filter.py DESIGN-DIR < link.log"""
 import re
 import subprocess
