@@ -22,12 +22,12 @@ namespace oz {
 
 namespace {
 
-// Decrypts an encrypted document in place. Returns 0 to go on, -1 after
-// the failure has been reported.
-int decrypt(ozParseState& ps, int version, const char* password) {
+// Decrypts an encrypted document in place. False after the failure has
+// been reported.
+bool decrypt(ozParseState& ps, int version, const char* password) {
     if (!password) {
         fprintf(stderr, "Password required, this is an encrypted document\n");
-        return -1;
+        return false;
     }
     ozSetPassword(password, &ps);
     int r = version == FORMAT_WORD8 ? ozDecrypt97(&ps) : ozDecrypt95(&ps);
@@ -35,13 +35,13 @@ int decrypt(ozParseState& ps, int version, const char* password) {
     for (auto& unit : ps.password) unit = 0;
     switch (r) {
         case kDecryptDone:
-            return 0;
+            return true;
         case kDecryptBadPassword:
             ozError(("Incorrect Password\n"));
-            return -1;
+            return false;
         default:
             // The decryptor has said why (an encryption it cannot undo, or a damaged document).
-            return -1;
+            return false;
     }
 }
 
@@ -73,7 +73,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
     if (ret & FORMAT_ENCRYPTED) {
         int version = ret & 0x7FFF;
         if (version == FORMAT_WORD8 || version == FORMAT_WORD6 || version == FORMAT_WORD7) {
-            if (decrypt(ps, version, opts.password) != 0) {
+            if (!decrypt(ps, version, opts.password)) {
                 ozOLEFree(ps.storage);
                 return -1;
             }

@@ -202,7 +202,7 @@ void FieldInterpreter::writeText(Output& out, const std::string& utf8) {
     }
 }
 
-int FieldInterpreter::take(Output& out, uint16_t unit, const char* outputCharset) {
+UnitFate FieldInterpreter::take(Output& out, uint16_t unit, const char* outputCharset) {
     auto store = [](FieldLevel& level, uint16_t u) {
         if (level.command.size() < kMaxFieldCommandUnits) {
             level.command.push_back(u);
@@ -233,57 +233,57 @@ int FieldInterpreter::take(Output& out, uint16_t unit, const char* outputCharset
             levels.push_back(std::move(level));
             charset = outputCharset ? outputCharset : "";
         }
-        return 1;
+        return UnitFate::Taken;
     }
 
     if (unit == kSeparator) {
         // A stray separator, or one inside a field left out, changes nothing.
-        if (overflow > 0 || levels.empty()) return 1;
+        if (overflow > 0 || levels.empty()) return UnitFate::Taken;
         FieldLevel& top = levels.back();
-        if (top.inResult) return 1;
+        if (top.inResult) return UnitFate::Taken;
         if (top.innerDepth > 0) {
             store(top, unit);
-            return 1;
+            return UnitFate::Taken;
         }
         top.inResult = true;
-        if (top.swallow) return 1;
+        if (top.swallow) return UnitFate::Taken;
         std::string text = ozWideStrToMB(top.command.data(), top.command.size());
         int r = ozHandleCommandField(this, out, text.c_str());
         levels.back().swallow = r != 0;
         ozError(("command %s, ret is %d\n", printable(text).c_str(), r ? 1 : 0));
-        return 1;
+        return UnitFate::Taken;
     }
 
     if (unit == kEnd) {
         if (overflow > 0) {
             --overflow;
-            return 1;
+            return UnitFate::Taken;
         }
-        if (levels.empty()) return 1;  // a stray end
+        if (levels.empty()) return UnitFate::Taken;  // a stray end
         FieldLevel& top = levels.back();
         if (!top.inResult && top.innerDepth > 0) {
             store(top, unit);
             --top.innerDepth;
-            return 1;
+            return UnitFate::Taken;
         }
         std::string text = ozWideStrToMB(top.command.data(), top.command.size());
         ozHandleTotalField(this, out, text.c_str());
         levels.pop_back();
-        return 1;
+        return UnitFate::Taken;
     }
 
-    if (overflow > 0) return 1;
-    if (levels.empty()) return 0;
+    if (overflow > 0) return UnitFate::Taken;
+    if (levels.empty()) return UnitFate::WriteIt;
     FieldLevel& top = levels.back();
     if (!top.inResult) {
         store(top, unit);
-        return 1;
+        return UnitFate::Taken;
     }
-    if (top.swallow) return 1;
+    if (top.swallow) return UnitFate::Taken;
     // Paragraph, cell and page marks are structure: a link's markup opens
     // before text, not before them.
     if (unit != 0x0D && unit != 0x07 && unit != 0x0C) beginStretch(out);
-    return 0;
+    return UnitFate::WriteIt;
 }
 
 }  // namespace oz
@@ -300,10 +300,10 @@ int fieldCharProc(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t lid)
     // Only a command is kept; a result unit is written by the caller, which
     // decodes 8-bit text itself.
     if (!mark && chartype && fi.storing()) unit = ozHandleCodePage(ed->out, ch, lid);
-    int r = fi.take(ed->out, unit, ed->charset.c_str());
+    UnitFate fate = fi.take(ed->out, unit, ed->charset.c_str());
     ps->fieldDepth = fi.depth();
     ps->fieldSeparatorSeen = fi.inResult() ? 1 : 0;
-    return r;
+    return fate == UnitFate::Taken ? 1 : 0;
 }
 
 int ozHandleCommandField(FieldInterpreter* fi, Output& out, const char* command) {

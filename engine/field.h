@@ -21,6 +21,10 @@ class Output;
 // The markup the interpreter writes, chosen by the configuration.
 enum class FieldMarkup { Html, LaTeX };
 
+// What becomes of a unit given to the field interpreter: taken (kept as a
+// command, swallowed, or a mark), or to be written by the caller.
+enum class UnitFate { Taken, WriteIt };
+
 // One open field that is a field of its own (fields opened inside a command
 // are part of that command and get no level).
 struct FieldLevel {
@@ -46,10 +50,9 @@ struct FieldInterpreter {
     bool anchorOpen = false;  // a link's opening markup is written and not yet closed
 
     // Takes one unit of a field (marks included; 8-bit text already decoded).
-    // 1: the unit is taken and must not be written; 0: the caller writes it
-    // (anything the unit needs before it, such as a link's opening, has been
-    // written).
-    int take(Output& out, uint16_t unit, const char* outputCharset);
+    // When the caller writes it, anything the unit needs before it (such as a
+    // link's opening) has been written.
+    UnitFate take(Output& out, uint16_t unit, const char* outputCharset);
     // Closes a link's markup that is open, before markup of the document's
     // structure is written; the link opens again before its next text.
     void endStretch(Output& out);

@@ -25,6 +25,19 @@ uint16_t singleIdInstance(uint16_t type) {
 constexpr uint8_t kDeflate = 0;
 constexpr size_t kMetafileHeaderSize = 34;
 
+// Reads the identifier that begins a BLIP's body, and the primary one when
+// the record's instance says there are two (first byte 0 when absent).
+// Returns the bytes they take.
+size_t readUids(const MSOFBH& header, oz::ByteCursor& body, std::array<uint8_t, 16>& uid,
+                std::array<uint8_t, 16>& primary) {
+    uint16_t type = static_cast<uint16_t>(header.fbt - msofbtBlipFirst);
+    body.read(uid.data(), uid.size());
+    primary[0] = 0;
+    if (header.inst == singleIdInstance(type)) return uid.size();
+    body.read(primary.data(), primary.size());
+    return uid.size() + primary.size();
+}
+
 }  // namespace
 
 size_t ozGetFBSE(FBSE* fbse, oz::ByteCursor& cur) {
@@ -45,14 +58,7 @@ size_t ozGetFBSE(FBSE* fbse, oz::ByteCursor& cur) {
 void ozCopyFBSE(FBSE* target, const FBSE& source) { *target = source; }
 
 size_t ozGetBitmap(Bitmap* bitmap, const MSOFBH& header, oz::ByteCursor& body) {
-    uint16_t type = static_cast<uint16_t>(header.fbt - msofbtBlipFirst);
-    body.read(bitmap->rgbUid.data(), 16);
-    bitmap->rgbUidPrimary[0] = 0;
-    size_t f = 16;
-    if (header.inst != singleIdInstance(type)) {
-        body.read(bitmap->rgbUidPrimary.data(), 16);
-        f += 16;
-    }
+    size_t f = readUids(header, body, bitmap->rgbUid, bitmap->rgbUidPrimary);
     bitmap->tag = body.u8();
     f += 1;
     auto rest = body.take(body.remaining());
@@ -102,14 +108,7 @@ int decompress(std::span<const uint8_t> input, std::vector<uint8_t>& output, uin
 }
 
 size_t ozGetMetafile(Metafile* metafile, const MSOFBH& header, oz::ByteCursor& body) {
-    uint16_t type = static_cast<uint16_t>(header.fbt - msofbtBlipFirst);
-    body.read(metafile->rgbUid.data(), 16);
-    metafile->rgbUidPrimary[0] = 0;
-    size_t f = 16;
-    if (header.inst != singleIdInstance(type)) {
-        body.read(metafile->rgbUidPrimary.data(), 16);
-        f += 16;
-    }
+    size_t f = readUids(header, body, metafile->rgbUid, metafile->rgbUidPrimary);
     metafile->cb = body.u32();
     for (auto& v : metafile->rcBounds) v = body.s32();
     for (auto& v : metafile->ptSize) v = body.s32();

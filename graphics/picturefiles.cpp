@@ -19,7 +19,7 @@ PictureState::PictureState(PictureState&& other) noexcept { *this = std::move(ot
 
 PictureState& PictureState::operator=(PictureState&& other) noexcept {
     if (this == &other) return *this;
-    if (directory_ >= 0) ::close(directory_);
+    if (directory_.fd >= 0) ::close(directory_.fd);
     counter = other.counter;
     latexNames = other.latexNames;
     images = other.images;
@@ -27,19 +27,17 @@ PictureState& PictureState::operator=(PictureState&& other) noexcept {
     drawing_ = std::move(other.drawing_);
     directoryTried_ = other.directoryTried_;
     directory_ = other.directory_;
-    directoryError_ = other.directoryError_;
     other.counter = 0;
     other.latexNames = false;
     other.drawingRead_ = false;
     other.drawing_ = Escher{};
     other.directoryTried_ = false;
-    other.directory_ = -1;
-    other.directoryError_ = 0;
+    other.directory_ = Directory{};
     return *this;
 }
 
 PictureState::~PictureState() {
-    if (directory_ >= 0) ::close(directory_);
+    if (directory_.fd >= 0) ::close(directory_.fd);
 }
 
 const Escher& PictureState::drawing(ozParseState* ps) {
@@ -50,14 +48,13 @@ const Escher& PictureState::drawing(ozParseState* ps) {
     return drawing_;
 }
 
-int PictureState::targetDirectory(const std::string& path, int* error) {
+PictureState::Directory PictureState::targetDirectory(const std::string& path) {
     if (!directoryTried_) {
         directoryTried_ = true;
         // A symbolic link the user names is followed: it is theirs.
-        directory_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        directoryError_ = directory_ < 0 ? errno : 0;
+        directory_.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directory_.error = directory_.fd < 0 ? errno : 0;
     }
-    if (error) *error = directoryError_;
     return directory_;
 }
 
@@ -85,19 +82,18 @@ PicturePlace picturePlace(const char* fileName, const char* outputDir, bool late
     return place;
 }
 
-int writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
+bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes) {
     std::string shown = place.prefix + file;
-    int error = 0;
-    int dir = state.targetDirectory(place.directory, &error);
-    if (dir < 0) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(error)));
-        return -1;
+    PictureState::Directory dir = state.targetDirectory(place.directory);
+    if (dir.fd < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
+        return false;
     }
-    int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::openat(dir.fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
-        return -1;
+        return false;
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -106,27 +102,27 @@ int writePictureFile(PictureState& state, const PicturePlace& place, const std::
         if (n <= 0) {
             ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(n < 0 ? errno : EIO)));
             ::close(fd);
-            return -1;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0) {
         ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(errno)));
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace oz
 
 int HandleBitmap(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
                  const Bitmap& bitmap) {
-    return oz::writePictureFile(state, place, file, bitmap.data);
+    return oz::writePictureFile(state, place, file, bitmap.data) ? 0 : -1;
 }
 
 int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const std::string& file,
                    const Metafile& metafile) {
-    return oz::writePictureFile(state, place, file, metafile.data);
+    return oz::writePictureFile(state, place, file, metafile.data) ? 0 : -1;
 }
 
 int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images) {
@@ -271,7 +267,7 @@ std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& 
     // library converts it; the output refers to the PNG, else to the BMP.
     if (HandleBitmap(state, place, base + ".bmp", blip.bitmap) != 0) return "";
     std::vector<uint8_t> png;
-    if (bmptopng(blip.bitmap.data, png, state.images) == 0 && oz::writePictureFile(state, place, base + ".png", png) == 0)
+    if (bmptopng(blip.bitmap.data, png, state.images) == 0 && oz::writePictureFile(state, place, base + ".png", png))
         return place.prefix + base + ".png";
     return place.prefix + base + ".bmp";
 }

@@ -35,16 +35,19 @@ public:
 
     // The drawing-group data of the document (Word 97), read on first use.
     const Escher& drawing(ozParseState* ps);
-    // The descriptor of the target directory, or -1 with the reason in
-    // *error. The first call opens `path`; later calls give the same answer.
-    int targetDirectory(const std::string& path, int* error);
+    // The target directory: its descriptor, or -1 and the errno of the
+    // failure. The first call opens `path`; later calls give the same answer.
+    struct Directory {
+        int fd = -1;
+        int error = 0;
+    };
+    Directory targetDirectory(const std::string& path);
 
 private:
     bool drawingRead_ = false;
     Escher drawing_;
     bool directoryTried_ = false;
-    int directory_ = -1;
-    int directoryError_ = 0;
+    Directory directory_;
 };
 
 // Where the pictures of a document go and how the output names them.
@@ -56,9 +59,9 @@ struct PicturePlace {
 PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames);
 
 // Writes bytes to a new file `file` of the target directory, replacing a
-// file of that name but never following a symbolic link there. 0, or -1
-// after "Cannot open %s for writing:%s".
-int writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
+// file of that name but never following a symbolic link there. False after
+// the failure is reported ("Cannot open %s for writing:%s", "Cannot write").
+bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes);
 
 // False when pdflatex could not read a picture of this kind: a PNG whose

@@ -95,35 +95,39 @@ void ozGetFTXBXS(FTXBXS& f, ozStream* s) {
 }
 
 int ozGetATRD_PLCF(oz::Plcf<ATRD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbATRD, table, oz::readATRDBody, "annotation references");
+    oz::readPLCF(s, fc, lcb, cbATRD, table, oz::readATRDBody, "annotation references");
+    return 0;
 }
 
 int ozGetBKF_PLCF(oz::Plcf<BKF>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbBKF, table, oz::readBKFBody, "annotation bookmark starts");
+    oz::readPLCF(s, fc, lcb, cbBKF, table, oz::readBKFBody, "annotation bookmark starts");
+    return 0;
 }
 
 int ozGetBKL_PLCF(oz::Plcf<BKL>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
     // Word (6, 95 and 97 alike) writes bookmark-end tables as positions only:
     // n bookmarks take 4(n+1) bytes. Counting 2-byte records there would
     // drop the ends of every bookmark past two thirds of the table.
-    return oz::readPLCF(s, fc, lcb, 0, table, oz::readBKLBody, "annotation bookmark ends");
+    oz::readPLCF(s, fc, lcb, 0, table, oz::readBKLBody, "annotation bookmark ends");
+    return 0;
 }
 
 int ozGetSED_PLCF(oz::Plcf<SED>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return oz::readPLCF(s, fc, lcb, cbSED, table, oz::readSEDBody, "section descriptors");
+    oz::readPLCF(s, fc, lcb, cbSED, table, oz::readSEDBody, "section descriptors");
+    return 0;
 }
 
 int ozGetBKD_PLCF(oz::Plcf<BKD>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    int r = oz::readPLCF(s, fc, lcb, cbBKD, table, oz::readBKDBody, "text-box break descriptors");
+    oz::readPLCF(s, fc, lcb, cbBKD, table, oz::readBKDBody, "text-box break descriptors");
     for (uint32_t cp : table.cps) ozError(("bkd cp is %d\n", static_cast<int>(cp)));
     for (const BKD& b : table.recs) ozError(("bkd id is %x\n", static_cast<unsigned>(static_cast<int>(b.ipgd))));
-    return r;
+    return 0;
 }
 
 int ozGetFTXBXS_PLCF(oz::Plcf<FTXBXS>& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    int r = oz::readPLCF(s, fc, lcb, cbFTXBXS, table, oz::readFTXBXSBody, "text-box story descriptors");
+    oz::readPLCF(s, fc, lcb, cbFTXBXS, table, oz::readFTXBXSBody, "text-box story descriptors");
     for (const FTXBXS& f : table.recs) ozListFTXBXS(f);
-    return r;
+    return 0;
 }
 
 namespace {

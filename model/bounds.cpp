@@ -128,7 +128,7 @@ int ozGetSimpleSectionBounds(int version, ozParseState* ps, SEP* sep, uint32_t* 
     }
     *fcFirst = ozConvertCPToFC(sedCps[j], clx);
     *fcLim = ozConvertCPToFC(sedCps[j + 1], clx);
-    return oz::readSectionSEP(version, sep, seds.recs[j].fcSepx, ps->mainStream, &ps->stsh);
+    return oz::readSectionSEP(version, sep, seds.recs[j].fcSepx, ps->mainStream, &ps->stsh) ? 1 : 0;
 }
 
 uint32_t ozGetBeginFC(ozParseState* ps, int subdocument) {

@@ -83,11 +83,11 @@ int ozGetPCD_PLCF(std::vector<PCD>& pcds, std::vector<uint32_t>& cps, uint32_t* 
                   ozStream* s) {
     try {
         oz::Plcf<PCD> table;
-        int r = oz::readPLCF(s, fc, lcb, 8, table, oz::readPCDBody, "piece table");
+        oz::readPLCF(s, fc, lcb, 8, table, oz::readPCDBody, "piece table");
         pcds = std::move(table.recs);
         cps = std::move(table.cps);
         *count = static_cast<uint32_t>(pcds.size());
-        return r;
+        return 0;
     } catch (const std::bad_alloc&) {
         ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
         pcds.clear();

@@ -108,25 +108,27 @@ void ozGetBTE(BTE* bte, ozStream* s) {
 
 namespace {
 
+// False when the table could not be held in memory (reported, table empty).
 template <class Reader>
-int readBinTable(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s, size_t entrySize, Reader read) {
+bool readBinTable(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s, size_t entrySize, Reader read) {
     try {
-        return oz::readPLCF(s, fc, lcb, entrySize, table, read, "bin table");
+        oz::readPLCF(s, fc, lcb, entrySize, table, read, "bin table");
+        return true;
     } catch (const std::bad_alloc&) {
         ozError(("NO MEM 1, failed to alloc %u bytes\n", lcb));
         table.clear();
-        return 1;
+        return false;
     }
 }
 
 }  // namespace
 
 int ozGetBTE_PLCF(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return readBinTable(table, fc, lcb, s, 4, oz::readBTEBody);
+    return readBinTable(table, fc, lcb, s, 4, oz::readBTEBody) ? 0 : 1;
 }
 
 int ozGetBTE_PLCF6(oz::BinTable& table, uint32_t fc, uint32_t lcb, ozStream* s) {
-    return readBinTable(table, fc, lcb, s, 2, oz::readBTE6Body);
+    return readBinTable(table, fc, lcb, s, 2, oz::readBTE6Body) ? 0 : 1;
 }
 
 int ozGetBTE_FromFC(BTE* out, uint32_t fc, const oz::BinTable& table) {

@@ -45,15 +45,17 @@ void ozGetFDOA(FDOA* fdoa, oz::ByteCursor& cur) {
 }
 
 int ozGetFSPA_PLCF(oz::Plcf<FSPA>& table, uint32_t fc, uint32_t lcb, ozStream* stream) {
-    return oz::readPLCF(stream, fc, lcb, cbFSPA, table, [](FSPA& f, oz::ByteCursor& c) { ozGetFSPA(&f, c); },
-                        "shape anchors");
+    oz::readPLCF(stream, fc, lcb, cbFSPA, table, [](FSPA& f, oz::ByteCursor& c) { ozGetFSPA(&f, c); },
+                 "shape anchors");
+    return 0;
 }
 
 int ozGetFDOA_PLCF(oz::Plcf<FDOA>& table, uint32_t fc, uint32_t lcb, ozStream* stream) {
     table.clear();
     if (fc == 0) return 0;
-    return oz::readPLCF(stream, fc, lcb, cbFDOA, table, [](FDOA& f, oz::ByteCursor& c) { ozGetFDOA(&f, c); },
-                        "drawn-object anchors");
+    oz::readPLCF(stream, fc, lcb, cbFDOA, table, [](FDOA& f, oz::ByteCursor& c) { ozGetFDOA(&f, c); },
+                 "drawn-object anchors");
+    return 0;
 }
 
 FSPA* ozGetFSPAFromCP(uint32_t cp, oz::Plcf<FSPA>& table) {

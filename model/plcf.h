@@ -58,12 +58,12 @@ struct Plcf {
 // exactly one record's bytes. CPs that go down end the table before the first
 // descent (with a warning), so lookups over it can rely on ascending CPs.
 template <class Rec, class Reader>
-int parsePLCF(const std::vector<uint8_t>& bytes, size_t recSize, Plcf<Rec>& table, Reader read, const char* what) {
+void parsePLCF(const std::vector<uint8_t>& bytes, size_t recSize, Plcf<Rec>& table, Reader read, const char* what) {
     table.clear();
-    if (bytes.empty()) return 0;
+    if (bytes.empty()) return;
     if (bytes.size() < 4) {
         ozWarning("%s: table of %zu bytes is too short to hold one position; ignored\n", what, bytes.size());
-        return 0;
+        return;
     }
     size_t n = (bytes.size() - 4) / (4 + recSize);
     ByteCursor cur(bytes);
@@ -84,19 +84,18 @@ int parsePLCF(const std::vector<uint8_t>& bytes, size_t recSize, Plcf<Rec>& tabl
         read(table.recs[i], rc);
     }
     table.cps.resize(keep + 1);
-    return 0;
 }
 
 // Reads the PLCF at (fc, lcb) of a stream. A table that does not lie inside
 // its stream is an empty table and one warning.
 template <class Rec, class Reader>
-int readPLCF(ozStream* s, uint32_t fc, uint32_t lcb, size_t recSize, Plcf<Rec>& table, Reader read,
+void readPLCF(ozStream* s, uint32_t fc, uint32_t lcb, size_t recSize, Plcf<Rec>& table, Reader read,
              const char* what) {
     std::vector<uint8_t> bytes;
     table.clear();
-    if (lcb == 0) return 0;
-    if (!readTable(s, fc, lcb, bytes, what)) return 0;
-    return parsePLCF(bytes, recSize, table, read, what);
+    if (lcb == 0) return;
+    if (!readTable(s, fc, lcb, bytes, what)) return;
+    parsePLCF(bytes, recSize, table, read, what);
 }
 
 }  // namespace oz

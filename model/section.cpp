@@ -32,15 +32,15 @@ void ozReleaseSEPX(SEPX* sepx) {
 
 namespace {
 
-// Applies a section grpprl (version 7: Word 97, 5: Word 6); 1 when a section
-// sprm was among its sprms.
-int applySectionGrpprl(int version, SEP* sep, const SEPX* sepx, const STSH* stsh) {
+// Applies a section grpprl (version 7: Word 97, 5: Word 6); true when a
+// section sprm was among its sprms.
+bool applySectionGrpprl(int version, SEP* sep, const SEPX* sepx, const STSH* stsh) {
     size_t n = std::min<size_t>(sepx->cb, sepx->grpprl.size());
-    int changed = 0;
+    bool changed = false;
     oz::forEachSprm(version, std::span<const uint8_t>(sepx->grpprl.data(), n),
                     [&](uint16_t code, oz::ByteCursor& operand) {
                         Sprm sprm = ozApplySprmFromBucket(version, code, nullptr, nullptr, sep, stsh, operand, nullptr);
-                        if (sprm.sgc == 4) changed = 1;
+                        if (sprm.sgc == 4) changed = true;
                     });
     return changed;
 }
@@ -49,12 +49,12 @@ int applySectionGrpprl(int version, SEP* sep, const SEPX* sepx, const STSH* stsh
 
 int ozAddSEPXFromBucket(SEP* sep, const SEPX* sepx, const STSH* stsh) {
     if (!sepx) return 0;
-    return applySectionGrpprl(7, sep, sepx, stsh);
+    return applySectionGrpprl(7, sep, sepx, stsh) ? 1 : 0;
 }
 
 int ozAddSEPXFromBucket6(SEP* sep, const SEPX* sepx, const STSH* stsh) {
     if (!sepx) return 0;
-    return applySectionGrpprl(5, sep, sepx, stsh);
+    return applySectionGrpprl(5, sep, sepx, stsh) ? 1 : 0;
 }
 
 namespace {
@@ -84,11 +84,11 @@ float ozRelativeHeight(int16_t height, const SEP* sep) {
     return share(height, text);
 }
 
-int oz::readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream, const STSH* stsh) {
+bool oz::readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream, const STSH* stsh) {
     ozInitSEP(sep);
-    if (fcSepx == 0xFFFFFFFF || !mainStream) return 0;
+    if (fcSepx == 0xFFFFFFFF || !mainStream) return false;
     uint32_t back = ozStream_tell(mainStream);
-    int changed = 0;
+    bool changed = false;
     uint32_t at = ozNormFC(fcSepx, nullptr);
     if (at >= oz::streamSize(mainStream)) {
         ozWarning("section exception at %u lies past the end of the main stream; section keeps its defaults\n", at);
@@ -96,7 +96,7 @@ int oz::readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream,
         ozStream_goto(mainStream, at);
         SEPX sepx;
         ozGetSEPX(ver, &sepx, mainStream);
-        changed = ver == 7 ? ozAddSEPXFromBucket(sep, &sepx, stsh) : ozAddSEPXFromBucket6(sep, &sepx, stsh);
+        changed = (ver == 7 ? ozAddSEPXFromBucket(sep, &sepx, stsh) : ozAddSEPXFromBucket6(sep, &sepx, stsh)) != 0;
         ozReleaseSEPX(&sepx);
     }
     ozStream_goto(mainStream, back);

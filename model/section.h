@@ -36,7 +36,7 @@ float ozRelativeHeight(int16_t height, const SEP* sep);
 namespace oz {
 // A section's SEP: the defaults, then the SEPX at `fcSepx` of the main
 // stream (none when 0xFFFFFFFF) applied with the loop of the version (7 Word
-// 97, other values Word 6/95). The stream's position is kept. Returns 1 when
-// a section sprm was applied (the section event's changed flag).
-int readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream, const STSH* stsh);
+// 97, other values Word 6/95). The stream's position is kept. True when a
+// section sprm was applied (the section event's changed flag).
+bool readSectionSEP(int ver, SEP* sep, uint32_t fcSepx, ozStream* mainStream, const STSH* stsh);
 }  // namespace oz

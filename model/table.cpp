@@ -239,11 +239,15 @@ void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz:
 // ---- Table looks ---------------------------------------------------------------
 
 namespace {
-// 0 first, 1 even, 2 odd, 3 last; the last wins over the first.
-int positionClass(int64_t i, int64_t n) {
-    if (i == n - 1) return 3;
-    if (i == 0) return 0;
-    return i % 2 == 0 ? 1 : 2;
+// Where a row or cell stands in its table, as the looks colour it; the
+// values index the colour table.
+enum class TablePosition { First = 0, Even = 1, Odd = 2, Last = 3 };
+
+// The last wins over the first.
+TablePosition positionOf(int64_t i, int64_t n) {
+    if (i == n - 1) return TablePosition::Last;
+    if (i == 0) return TablePosition::First;
+    return i % 2 == 0 ? TablePosition::Even : TablePosition::Odd;
 }
 }  // namespace
 
@@ -253,5 +257,7 @@ int ozCellBgColor(int row, int cell, int cellCount, uint32_t rowCount, const TLP
         ozWarning("Table Look %d requested, but theres only %d in the list\n", itl + 1, kTableLooks);
         return 8;
     }
-    return cellbgcolors[itl][positionClass(row, rowCount)][positionClass(cell, cellCount)];
+    auto rowAt = static_cast<size_t>(positionOf(row, rowCount));
+    auto cellAt = static_cast<size_t>(positionOf(cell, cellCount));
+    return cellbgcolors[itl][rowAt][cellAt];
 }

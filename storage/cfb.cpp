@@ -374,19 +374,20 @@ bool read_sb(Cfb* fs) {
 
 namespace {
 
-// The open sequence over the container's bytes (`image`, already set).
-int openImage(Cfb** out, std::unique_ptr<Cfb> fs) {
+// The open sequence over the container's bytes (`image`, already set): the
+// open container, or null when the bytes are not a compound file or a sound one.
+Cfb* openImage(std::unique_ptr<Cfb> fs) {
     fs->mode = 'r';
     const uint64_t len = fs->image.size();
     fs->length = len;
-    if (len <= 76) return 3;
+    if (len <= 76) return nullptr;
     // A file shorter than the header leaves the rest of it zero.
     readImageAt(fs.get(), 0, fs->mem.data(), BB_BLOCK_SIZE);
     fs->header_read = true;
     if (std::memcmp(fs->mem.data(), kCompoundSignature, sizeof kCompoundSignature) != 0) {
         Cfb* raw = fs.release();
         cfb_destroy(&raw);
-        return 3;
+        return nullptr;
     }
     if (len % BB_BLOCK_SIZE != 0)
         cfb_message("Warning file '%s':%llu non-integer number of blocks\n", fs->path.c_str(),
@@ -395,10 +396,9 @@ int openImage(Cfb** out, std::unique_ptr<Cfb> fs) {
         cfb_message("'%s' : duff file !\n", fs->path.c_str());
         Cfb* raw = fs.release();
         cfb_destroy(&raw);
-        return 3;
+        return nullptr;
     }
-    *out = fs.release();
-    return 0;
+    return fs.release();
 }
 
 }  // namespace
@@ -410,7 +410,8 @@ int cfb_open_bytes(Cfb** out, std::span<const uint8_t> bytes, const char* name) 
     fs->wrappers = default_wrappers;
     fs->path = name ? name : "";
     fs->image = bytes;
-    return openImage(out, std::move(fs));
+    *out = openImage(std::move(fs));
+    return *out ? 0 : 3;
 }
 
 int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappers* wrappers) {
@@ -427,7 +428,8 @@ int cfb_open_vfs(Cfb** out, const char* path, bool /*try_mmap*/, const CfbWrappe
         return 1;
     }
     fs->image = fs->ownedImage;
-    return openImage(out, std::move(fs));
+    *out = openImage(std::move(fs));
+    return *out ? 0 : 3;
 }
 
 void cfb_ref(Cfb* fs) {

@@ -63,7 +63,9 @@ struct Reader {
     }
 
     void reorder(uint32_t i, uint16_t level);
-    int extract(pps_entry& e, bool isRoot);
+    // Reads an entry's chain into its data (the root's into the small-block
+    // file); false when the chain is damaged.
+    bool extract(pps_entry& e, bool isRoot);
 };
 
 void Reader::reorder(uint32_t i, uint16_t level) {
@@ -95,9 +97,9 @@ void Reader::reorder(uint32_t i, uint16_t level) {
     --depth;
 }
 
-int Reader::extract(pps_entry& e, bool isRoot) {
+bool Reader::extract(pps_entry& e, bool isRoot) {
     const bool big = isRoot || e.size > kSmallStreamMax;
-    if (!big && !haveSdepot) return 5;
+    if (!big && !haveSdepot) return false;
     const uint32_t B = big ? BB_BLOCK_SIZE : SB_BLOCK_SIZE;
     const std::vector<uint32_t>& depot = big ? bdepot : sdepot;
     const uint64_t maxSteps = big ? fileBlocks : sbfile.size() / SB_BLOCK_SIZE;
@@ -109,28 +111,28 @@ int Reader::extract(pps_entry& e, bool isRoot) {
     uint8_t buf[BB_BLOCK_SIZE];
     std::vector<bool> seen(depot.size(), false);
     while (cur != END_OF_CHAIN && left > 0) {
-        if (++steps > maxSteps) return 5;  // more blocks than there are: a loop
+        if (++steps > maxSteps) return false;  // more blocks than there are: a loop
         if (cur < seen.size()) {
-            if (seen[cur]) return 5;  // a chain that comes back on itself
+            if (seen[cur]) return false;  // a chain that comes back on itself
             seen[cur] = true;
         }
         uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(B, left));
         if (big) {
-            if (!readAt((static_cast<uint64_t>(cur) + 1) * BB_BLOCK_SIZE, buf, chunk)) return 5;
+            if (!readAt((static_cast<uint64_t>(cur) + 1) * BB_BLOCK_SIZE, buf, chunk)) return false;
         } else {
             uint64_t off = static_cast<uint64_t>(cur) * SB_BLOCK_SIZE;
-            if (!oz::fits(off, chunk, sbfile.size())) return 5;
+            if (!oz::fits(off, chunk, sbfile.size())) return false;
             std::memcpy(buf, sbfile.data() + off, chunk);
         }
         out.insert(out.end(), buf, buf + chunk);
         left -= chunk;
         if (left == 0) break;
-        if (cur >= depot.size()) return 5;
+        if (cur >= depot.size()) return false;
         cur = depot[cur];
-        if (cur == SPECIAL_BLOCK || cur == UNUSED_BLOCK) return 5;
+        if (cur == SPECIAL_BLOCK || cur == UNUSED_BLOCK) return false;
     }
     e.extracted = true;
-    return 0;
+    return true;
 }
 
 int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_t maxLevel) {
@@ -226,8 +228,7 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
                       e.size);
             continue;
         }
-        int rc = r.extract(e, i == 0);
-        if (rc != 0) return rc;
+        if (!r.extract(e, i == 0)) return 5;
         total += e.data.size();
     }
     return 0;

@@ -94,12 +94,12 @@ Interpreted interpret(const std::string& text, oz::FieldMarkup markup = oz::Fiel
         }
         bool mark = unit == 0x13 || unit == 0x14 || unit == 0x15;
         if (mark) {
-            EXPECT_EQ(fi.take(capture.o, unit, "UTF-8"), 1) << "a mark is always taken";
+            EXPECT_EQ(fi.take(capture.o, unit, "UTF-8"), oz::UnitFate::Taken) << "a mark is always taken";
             continue;
         }
-        int answer = fi.depth() > 0 ? fi.take(capture.o, unit, "UTF-8") : 0;
-        run.answers += answer ? '1' : '0';
-        if (!answer) ozOutputFromUnicode(capture.o, unit, "UTF-8");
+        bool taken = fi.depth() > 0 && fi.take(capture.o, unit, "UTF-8") == oz::UnitFate::Taken;
+        run.answers += taken ? '1' : '0';
+        if (!taken) ozOutputFromUnicode(capture.o, unit, "UTF-8");
     }
     fi.endStretch(capture.o);
     run.out = capture.out();

@@ -50,7 +50,7 @@ TEST(Plcf, CountsAndRecords) {
         SCOPED_TRACE(c.name);
         oz::Plcf<Rec> table;
         table.recs.resize(99);
-        EXPECT_EQ(oz::parsePLCF(c.bytes, 3, table, readRec, "test"), 0);
+        oz::parsePLCF(c.bytes, 3, table, readRec, "test");
         EXPECT_EQ(table.size(), c.count);
         EXPECT_EQ(table.recs.size(), c.count);
         EXPECT_EQ(table.cps, c.cps);

@@ -152,7 +152,7 @@ TEST(RelativeSize, ShareOfTheTextArea) {
 struct DocSections {
     oz::Plcf<SED> seds;
     std::vector<SEP> seps;
-    std::vector<int> changed;
+    std::vector<bool> changed;
     explicit DocSections(const oztest::TestDoc& doc) {
         ozGetSED_PLCF(seds, doc.fib().fcPlcfsed, doc.fib().lcbPlcfsed, doc.table());
         for (const SED& sed : seds.recs) {
@@ -171,7 +171,7 @@ TEST(SectionDocuments, Word97Sections) {
     EXPECT_EQ(ozStream_tell(doc.main()), 0x321u);  // reading a section keeps the walk's place
     ASSERT_EQ(d.seds.size(), 2u);
     EXPECT_EQ(d.seds.cps, (std::vector<uint32_t>{0, 10, 19}));
-    EXPECT_EQ(d.changed, (std::vector<int>{1, 1}));
+    EXPECT_EQ(d.changed, (std::vector<bool>{true, true}));
     for (const SEP& sep : d.seps) {
         EXPECT_EQ(sep.xaPage, 11906u);  // A4
         EXPECT_EQ(sep.yaPage, 16838u);
@@ -197,7 +197,7 @@ TEST(SectionDocuments, Word6Sections) {
     DocSections d(doc);
     ASSERT_EQ(d.seds.size(), 3u);
     EXPECT_EQ(d.seds.cps, (std::vector<uint32_t>{0, 18, 42, 43}));
-    EXPECT_EQ(d.changed, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(d.changed, (std::vector<bool>{true, true, true}));
     const uint8_t bkc[] = {2, 0, 0};
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -220,7 +220,7 @@ TEST(SectionDocuments, SectionWithoutExceptionOrPastTheStream) {
         SCOPED_TRACE(fc);
         SEP sep;
         sep.bkc = 9;
-        EXPECT_EQ(oz::readSectionSEP(7, &sep, fc, s, nullptr), 0);
+        EXPECT_FALSE(oz::readSectionSEP(7, &sep, fc, s, nullptr));
         EXPECT_EQ(sep.bkc, 2);  // defaults
     }
     ozStream_close(s);
