@@ -52,7 +52,7 @@ size_t count(const std::string& hay, const std::string& needle) {
 // A paragraph or character page at pn of a stream: its FCs and crun, no
 // exceptions.
 void writePage(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32_t>& fcs) {
-    for (size_t i = 0; i < fcs.size(); ++i) Word97Doc::put32(main, pn * 512 + 4 * i, fcs[i]);
+    for (size_t i = 0; i < fcs.size(); ++i) oztest::put32(main, pn * 512 + 4 * i, fcs[i]);
     main[pn * 512 + 511] = static_cast<uint8_t>(fcs.size() - 1);
 }
 

@@ -12,17 +12,14 @@
 #include "storage/ole.h"
 #include "support/stderr_capture.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using oztest::Bytes;
+using oztest::put16;
 
 // A Word 97 font record: 40 fixed bytes, then the name in UTF-16. cbFfnM1 is
 // given separately so a test can make it disagree with the name.

@@ -7,16 +7,12 @@
 #include "model/oz.h"
 #include "storage/error.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put16;
+using oztest::put32;
 
 ozStream* memStream(std::vector<uint8_t> bytes) {
     ozStream* s = nullptr;

@@ -7,12 +7,11 @@
 #include "model/oz.h"
 #include "storage/error.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put32;
 
 // A character page with the given FCs (crun = fcs.size() - 1) and offsets.
 void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint32_t>& fcs,

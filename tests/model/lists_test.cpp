@@ -15,17 +15,11 @@
 #include "storage/support.h"
 #include "support/scratch.h"
 #include "support/stderr_capture.h"
+#include "support/bytes.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(unsigned v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
-    Bytes& u16(unsigned v) { u8(v & 0xFF); return u8(v >> 8); }
-    Bytes& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
-    Bytes& add(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-    Bytes& add(const Bytes& v) { return add(v.b); }
-};
+using Bytes = oztest::ByteBuilder;
 
 class CaptureReports {
 public:

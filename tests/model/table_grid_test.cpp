@@ -12,6 +12,7 @@
 #include "sprm_test_support.h"
 #include "storage/error.h"
 #include "storage/generic.h"
+#include "support/bytes.h"
 
 using sprmtest::Reports;
 
@@ -267,10 +268,7 @@ TEST(TableLookAhead, TextEndingInsideATable) {
 
 namespace {
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put32;
 
 // A Word 97 document of one 8-bit piece at 0x200 whose paragraphs are given
 // with their grpprls; one character run without properties.

@@ -15,18 +15,14 @@
 #include "storage/error.h"
 #include "storage/ole.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 namespace {
 
 std::string fixture(const char* name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put16;
+using oztest::put32;
 
 // A minimal compound file: every stream padded to 4096 bytes so it lives in
 // ordinary sectors; the directory is the root and a right-leaning chain of

@@ -9,6 +9,7 @@
 
 #include "model/walk_support.h"
 #include "storage/error.h"
+#include "support/bytes.h"
 
 using oz::test::recorder;
 using oz::test::walkFile;
@@ -18,15 +19,8 @@ namespace {
 std::string corpus(const std::string& name) { return std::string(OZ_CORPUS_DIR) + "/" + name; }
 std::string fixture(const std::string& name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2, 0);
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put16;
+using oztest::put32;
 
 // A Word 97 document of two pieces in memory: piece 0 is 8-bit text at
 // 0x200, piece 1 16-bit text at 0x300. The paragraph and character pages

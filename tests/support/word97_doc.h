@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/fib.h"
+#include "support/bytes.h"
 #include "support/cfb_builder.h"
 
 namespace oztest {
@@ -56,18 +57,18 @@ public:
         if (!emptyPieceTable) {
             for (const auto& g : grpprls_) {
                 table.push_back(1);
-                append16(table, static_cast<uint16_t>(g.size()));
+                put16(table, static_cast<uint16_t>(g.size()));
                 table.insert(table.end(), g.begin(), g.end());
             }
             table.push_back(2);
-            append32(table, static_cast<uint32_t>(4 * (pieces_.size() + 1) + 8 * pieces_.size()));
+            put32(table, static_cast<uint32_t>(4 * (pieces_.size() + 1) + 8 * pieces_.size()));
             uint32_t cp = 0;
-            append32(table, 0);
-            for (const auto& p : pieces_) append32(table, cp += p.chars);
+            put32(table, 0);
+            for (const auto& p : pieces_) put32(table, cp += p.chars);
             for (const auto& p : pieces_) {
-                append16(table, 0);
-                append32(table, p.storedFc);
-                append16(table, p.prm);
+                put16(table, 0);
+                put32(table, p.storedFc);
+                put16(table, p.prm);
             }
         }
         uint32_t lcbClx = static_cast<uint32_t>(table.size()) - fcClx;
@@ -95,16 +96,6 @@ public:
         return cfbtest::build({{"WordDocument", main}, {"0Table", table}}).bytes;
     }
 
-    static void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-        grow(b, at + 2);
-        b[at] = static_cast<uint8_t>(v);
-        b[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-        grow(b, at + 4);
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-
 private:
     struct PieceDef {
         uint32_t chars;
@@ -120,8 +111,6 @@ private:
         if (b.size() < n) b.resize(n, 0);
     }
     void grow(size_t n) { grow(main_, n); }
-    static void append16(std::vector<uint8_t>& b, uint16_t v) { put16(b, b.size(), v); }
-    static void append32(std::vector<uint8_t>& b, uint32_t v) { put32(b, b.size(), v); }
 
     // Writes each page at pn * 512 of the document stream and its bin table
     // (Word 97: U32 FCs, then U32 page numbers) at the end of the table stream.
@@ -130,9 +119,9 @@ private:
         if (pages.empty()) return;
         for (const auto& p : pages) writePage(main, p, para);
         fc = static_cast<uint32_t>(table.size());
-        for (const auto& p : pages) append32(table, p.fcs.front());
-        append32(table, pages.back().fcs.back());
-        for (const auto& p : pages) append32(table, p.pn);
+        for (const auto& p : pages) put32(table, p.fcs.front());
+        put32(table, pages.back().fcs.back());
+        for (const auto& p : pages) put32(table, p.pn);
         lcb = static_cast<uint32_t>(table.size()) - fc;
     }
 
