@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/run.h"
+#include "support/count.h"
 
 namespace {
 
@@ -92,11 +93,7 @@ TEST(HtmlFormat, BordersRevisionsAndComments) {
 
 namespace {
 
-size_t count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
-    return n;
-}
+using oztest::count;
 
 // Each section of the document opens and closes its own container.
 TEST(HtmlFormat, SectionsFollowTheirDescriptors) {

@@ -44,13 +44,8 @@ private:
     FILE* f_;
 };
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
 // A character output that shows each character and its chartype.
 int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {

@@ -14,29 +14,13 @@
 #include "engine/expand.h"
 #include "engine/field.h"
 #include "engine/text.h"
+#include "support/time_zone.h"
 
 namespace {
 
-// The process's time zone set for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-        std::setlocale(LC_ALL, "C");
-    }
-    ~ZoneGuard() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
+// The process's time zone set for one test, in the C locale.
+struct ZoneGuard : oztest::ZoneGuard {
+    explicit ZoneGuard(const char* tz) : oztest::ZoneGuard(tz) { std::setlocale(LC_ALL, "C"); }
 };
 
 // 5 March 2001, 12:07:00 UTC, a Monday.

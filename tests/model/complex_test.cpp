@@ -15,6 +15,7 @@
 #include "storage/ole.h"
 #include "support/run.h"
 #include "support/word97_doc.h"
+#include "support/count.h"
 
 using oz::test::recorder;
 using oz::test::walkFile;
@@ -43,11 +44,7 @@ std::string withoutTags(const std::string& events) {
     return out;
 }
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 // A paragraph or character page at pn of a stream: its FCs and crun, no
 // exceptions.

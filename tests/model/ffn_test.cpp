@@ -65,13 +65,7 @@ Bytes table6(const std::vector<Bytes>& records, int sizeOverride = -1) {
 std::string name(const FFN_STTBF& t, int i) { return ozGetFontnameFromCode(&t, i); }
 
 // Reports made while the object lives.
-class Reports {
-public:
-    std::string text() { return capture_.text(); }
-
-private:
-    oztest::StderrCapture capture_;
-};
+using Reports = oztest::StderrCapture;
 
 TEST(FontTable97, ReadsEveryFieldAndName) {
     Bytes bytes = table97(2, {ffn97(u"Times New Roman\0"s, 0), ffn97(u"OpenSymbol\0Arial Unicode MS\0"s, 2)});

@@ -13,12 +13,7 @@ namespace {
 
 using oztest::put16;
 using oztest::put32;
-
-ozStream* memStream(std::vector<uint8_t> bytes) {
-    ozStream* s = nullptr;
-    oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
-    return s;
-}
+using oztest::memStream;
 
 FIB readFIB(std::vector<uint8_t> bytes) {
     ozStream* s = memStream(std::move(bytes));

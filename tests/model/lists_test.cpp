@@ -16,23 +16,16 @@
 #include "support/scratch.h"
 #include "support/stderr_capture.h"
 #include "support/bytes.h"
+#include "support/count.h"
 
 namespace {
 
 using Bytes = oztest::ByteBuilder;
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 // ---- File forms ------------------------------------------------------------
 

@@ -20,12 +20,8 @@ namespace {
 
 using Bytes = oztest::ByteBuilder;
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
 // The table at offset 5 of a stream, with other bytes before and after it
 // that the readers must not take.
