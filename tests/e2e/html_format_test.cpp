@@ -11,16 +11,8 @@
 
 namespace {
 
-const std::string kFixtures = OZ_FIXTURES_DIR;
-
 std::string convert(const std::string& fixture) {
-    // Picture files go to a private directory, removed afterwards.
-    oztest::TempDir dir;
-    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
-                                kFixtures + "/" + fixture},
-                               dir.path());
-    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    return r.out;
+    return oztest::convertFixture(fixture, std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml");
 }
 
 struct Expect {

@@ -29,6 +29,19 @@ struct OutputTarget {
 // standard error is captured, `out` stays empty.
 RunResult runOzruneTo(const std::vector<std::string>& args, const OutputTarget& target, int timeoutSeconds = 120);
 
+// Converts `doc` with the configuration `config` in a fresh private
+// directory, the run's working directory and its --dir: picture files go
+// there and go with it. `extra` options come before the file name.
+RunResult convertInTempDir(const std::string& config, const std::string& doc,
+                           const std::vector<std::string>& extra = {});
+
+// What tests/fixtures/<fixture> converts to with `config`; the conversion
+// must succeed (checked). `err`, when given, receives what it reported.
+std::string convertFixture(const std::string& fixture, const std::string& config, std::string* err = nullptr);
+
+// The program's path in PATH, or empty.
+std::string findProgram(const std::string& name);
+
 std::string readFile(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
 bool exists(const std::string& path);
