@@ -46,13 +46,6 @@ std::string withoutTags(const std::string& events) {
 
 using oztest::count;
 
-// A paragraph or character page at pn of a stream: its FCs and crun, no
-// exceptions.
-void writePage(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32_t>& fcs) {
-    for (size_t i = 0; i < fcs.size(); ++i) oztest::put32(main, pn * 512 + 4 * i, fcs[i]);
-    main[pn * 512 + 511] = static_cast<uint8_t>(fcs.size() - 1);
-}
-
 // Six 8-bit pieces out of file order, one paragraph page and one character
 // page. In the stream: piece 0 at 0x200 ends with a paragraph mark; pieces 1
 // (0x400) and 2 (0x300) hold a paragraph's text whose mark is in piece 3
@@ -79,8 +72,8 @@ struct PiecesAndPages {
         }
         clx.pieceCount = static_cast<uint32_t>(clx.pcds.size());
         std::vector<uint8_t> bytes(10 * 512, 0);
-        writePage(bytes, 8, {0x200, 0x20A, 0x505, 0x50A, 0x800});
-        writePage(bytes, 9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800});
+        Word97Doc::writePage(bytes, {8, {0x200, 0x20A, 0x505, 0x50A, 0x800}, {}}, true);
+        Word97Doc::writePage(bytes, {9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800}, {}}, false);
         oz::streamMemoryCreate(ps.storage, &main, bytes);
         papBins.cps = {0x200, 0x800};
         papBins.recs = {BTE{8, 0}};
