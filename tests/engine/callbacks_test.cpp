@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
 
 namespace {
 
@@ -47,17 +48,9 @@ protected:
         ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
         ed.configuration = &sd;
     }
-    static std::string slurp(FILE* f) {
-        fflush(f);
-        rewind(f);
-        std::string s;
-        int c;
-        while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-        return s;
-    }
     std::string output() {
         ed.out.flush();
-        return slurp(sink);
+        return oztest::readBack(sink);
     }
 
     ozParseState ps;

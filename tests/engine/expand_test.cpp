@@ -14,6 +14,7 @@
 #include "engine/twips.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
 
 namespace {
 
@@ -91,11 +92,7 @@ std::string printTitle(ozParseState* ps, const STTBF* t) {
     ozPrintTitle(&ed, t);
     ps->handlerData = nullptr;
     ed.out.flush();
-    fflush(f);
-    rewind(f);
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+    std::string s = oztest::readBack(f);
     fclose(f);
     return s;
 }

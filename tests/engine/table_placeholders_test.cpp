@@ -16,6 +16,7 @@
 #include "model/section.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ protected:
     }
     std::string output() {
         ed.out.flush();
-        fflush(out);
-        rewind(out);
-        std::string s;
-        int c;
-        while ((c = fgetc(out)) != EOF) s += static_cast<char>(c);
-        return s;
+        return oztest::readBack(out);
     }
 
     // One paragraph as the walk raises it; `mark` when it ends with a cell

@@ -14,6 +14,7 @@
 #include "storage/ole.h"
 #include "storage/support.h"
 #include "support/cfb_builder.h"
+#include "support/cfb_streams.h"
 #include "support/run.h"
 
 namespace {
@@ -71,29 +72,7 @@ const DocCase kDocs[] = {
 
 std::string fixture(const char* name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-// Every stream of the container, read through its stream handle.
-std::map<std::string, std::vector<uint8_t>> allStreams(Cfb* fs) {
-    std::map<std::string, std::vector<uint8_t>> out;
-    std::vector<std::pair<PPS*, std::string>> work{{fs->pps.front().get(), "/"}};
-    while (!work.empty()) {
-        auto [dir, path] = work.back();
-        work.pop_back();
-        for (auto& c : dir->children) {
-            if (c->type == kPpsStorage) {
-                work.push_back({c.get(), path + c->name + "/"});
-                continue;
-            }
-            CfbStream* s = nullptr;
-            EXPECT_EQ(cfb_stream_open(&s, fs, path.c_str(), c->name.c_str(), 'r'), 0) << c->name;
-            if (!s) continue;
-            std::vector<uint8_t> buf(s->size);
-            EXPECT_TRUE(s->size == 0 || s->read_copy(s, buf.data(), s->size)) << c->name;
-            out[path + c->name] = std::move(buf);
-            cfb_stream_close(&s);
-        }
-    }
-    return out;
-}
+using cfbtest::allStreams;
 
 TEST(CfbCorpus, EveryStreamMatchesAnIndependentReader) {
     for (const auto& doc : kDocs) {

@@ -145,6 +145,14 @@ std::vector<uint8_t> readBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
+std::string readBack(FILE* f) {
+    fflush(f);
+    rewind(f);
+    std::string s;
+    for (int c; (c = fgetc(f)) != EOF;) s += static_cast<char>(c);
+    return s;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

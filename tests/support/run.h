@@ -1,6 +1,7 @@
 // Runs the real Ozrune (or any command) and captures what it printed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ std::string findProgram(const std::string& name);
 
 std::string readFile(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
+// Everything written so far to `f`, a temporary file open for update.
+std::string readBack(FILE* f);
 bool exists(const std::string& path);
 // The directory temporary files go to: $TMPDIR, else /tmp.
 std::string tempBase();
