@@ -2,7 +2,6 @@
 // over real documents and over small documents built here.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "support/bytes.h"
+#include "support/corpus.h"
 
 using oz::test::recorder;
 using oz::test::walkFile;
@@ -157,17 +157,9 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
 }
 
 TEST(Walk, EveryCorpusDocument) {
-    std::vector<std::string> files;
-    for (const char* dir : {"", "generated/"}) {
-        DIR* d = opendir(corpus(dir).c_str());
-        if (!d && *dir == '\0') GTEST_SKIP() << "the corpus is not beside the project";
-        ASSERT_NE(d, nullptr);
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.substr(n.size() - 4) == ".doc") files.push_back(std::string(dir) + n);
-        }
-        closedir(d);
-    }
+    if (!oztest::exists(corpus(""))) GTEST_SKIP() << "the corpus is not beside the project";
+    ASSERT_TRUE(oztest::exists(corpus("generated/")));
+    const std::vector<std::string> files = oztest::corpusDocuments();
     ASSERT_GT(files.size(), 100u);
     for (const auto& f : files) {
         SCOPED_TRACE(f);

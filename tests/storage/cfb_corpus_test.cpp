@@ -1,7 +1,6 @@
 // Real documents through the compound-file reader: every stream's name, size
 // and checksum as an independent reader (python3-olefile) lists them, and the
 // five document streams handed out by ozOLEDecode.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +15,7 @@
 #include "support/cfb_builder.h"
 #include "support/cfb_streams.h"
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -169,19 +169,10 @@ TEST(CfbCorpus, SweepEveryDocument) {
         // fallback reader finds a chain it cannot follow.
         {"clusterfuzz-testcase-POIHWPFFuzzer-5696094627495936.doc", {5, false}},
     };
-    std::vector<std::string> files;
-    for (const std::string& d : {dir, dir + "/generated"}) {
-        DIR* dp = opendir(d.c_str());
-        if (!dp) continue;
-        while (dirent* e = readdir(dp)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".doc") == 0) files.push_back(d + "/" + n);
-        }
-        closedir(dp);
-    }
+    const std::vector<std::string> files = oztest::corpusDocuments();
     ASSERT_FALSE(files.empty());
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
+    for (const auto& file : files) {
+        const std::string path = dir + "/" + file;
         std::string base = path.substr(path.rfind('/') + 1);
         SCOPED_TRACE(base);
         auto bytes = oztest::readBytes(path);
