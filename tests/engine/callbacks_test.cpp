@@ -14,6 +14,7 @@
 #include "storage/error.h"
 #include "support/stderr_capture.h"
 #include "support/run.h"
+#include "support/callback_run.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ const char kMarkers[] =
     "<comment><begin>[A</begin><end>A]</end></comment>"
     "</c>";
 
-class Callbacks : public ::testing::Test {
+class Callbacks : public ::testing::Test, protected oztest::CallbackRun {
 protected:
     void SetUp() override {
-        ed.charset = "UTF-8";
-        ed.charsetGiven = true;
-        ps.handlerData = &ed;
         ps.fileName = "in.doc";
         sink = tmpfile();
         ed.out.setSink(sink);
@@ -43,19 +41,11 @@ protected:
         fclose(sink);
         reports.reset();
     }
-    void load(const char* xml) {
-        ozInitStateData(&sd);
-        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
-        ed.configuration = &sd;
-    }
     std::string output() {
         ed.out.flush();
         return oztest::readBack(sink);
     }
 
-    ozParseState ps;
-    ExpandData ed;
-    StateData sd;
     FILE* sink = nullptr;
     std::unique_ptr<oztest::StderrCapture> reports;
 };

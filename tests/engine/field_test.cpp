@@ -15,6 +15,7 @@
 #include "engine/field.h"
 #include "engine/text.h"
 #include "support/time_zone.h"
+#include "support/callback_run.h"
 
 namespace {
 
@@ -232,19 +233,11 @@ TEST(FieldInterpreter, DepthCountsFieldsInCommands) {
 // before each template and opened again before its next text.
 TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
     chartest::Capture capture;
-    const char xml[] =
-        "<c><paragraph><begin>[P</begin><end>P]</end></paragraph>"
-        "<character><begin>[C</begin><end>C]</end></character></c>";
-    StateData sd;
-    ozInitStateData(&sd);
-    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
-    ozParseState ps;
-    ExpandData ed;
-    ed.configuration = &sd;
-    ed.charset = "UTF-8";
-    ed.charsetGiven = true;
-    capture.attach(ed.out);
-    ps.handlerData = &ed;
+    oztest::CallbackRun run;
+    ASSERT_NO_FATAL_FAILURE(run.load("<c><paragraph><begin>[P</begin><end>P]</end></paragraph>"
+                                     "<character><begin>[C</begin><end>C]</end></character></c>"));
+    capture.attach(run.ed.out);
+    ozParseState& ps = run.ps;
     PAP pap;
     CHP chp;
     CHP special;
@@ -276,29 +269,20 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
               "[P[CSee <a href=\"http://a/%C3%A9\">one</a>C]C]P]"
               "[P[C<a href=\"http://a/%C3%A9\">two</a>.C]C]P]P]");
     EXPECT_EQ(ps.fieldDepth, 0);
-    ozReleaseStateData(&sd);
 }
 
 // A damaged document that ends inside a link's text leaves no link open,
 // even where no template closes it.
 TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
     chartest::Capture capture;
-    const char xml[] = "<c></c>";
-    StateData sd;
-    ozInitStateData(&sd);
-    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
-    ozParseState ps;
-    ExpandData ed;
-    ed.configuration = &sd;
-    ed.charset = "UTF-8";
-    ed.charsetGiven = true;
-    capture.attach(ed.out);
-    ps.handlerData = &ed;
+    oztest::CallbackRun run;
+    ASSERT_NO_FATAL_FAILURE(run.load("<c></c>"));
+    capture.attach(run.ed.out);
+    ozParseState& ps = run.ps;
     mydochandler(&ps, TagDocBegin);
     for (uint16_t u : unitsOf("[ HYPERLINK \"http://a/\" |text")) myCharProc(&ps, u, 0, 0x409);
     mydochandler(&ps, TagDocEnd);
     EXPECT_EQ(capture.out(), "<a href=\"http://a/\">text</a>");
-    ozReleaseStateData(&sd);
 }
 
 TEST(FieldWords, Split) {

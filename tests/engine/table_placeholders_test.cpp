@@ -17,6 +17,7 @@
 #include "storage/error.h"
 #include "support/stderr_capture.h"
 #include "support/run.h"
+#include "support/callback_run.h"
 
 namespace {
 
@@ -32,20 +33,10 @@ const char kStructure[] =
     "<lastcell><begin>L{</begin><end>}L</end></lastcell>"
     "</c>";
 
-class TableMarkup : public ::testing::Test {
+class TableMarkup : public ::testing::Test, protected oztest::CallbackRun {
 protected:
-    void SetUp() override {
-        ed.charset = "UTF-8";
-        ed.charsetGiven = true;
-        ps.handlerData = &ed;
-        ed.out.setSink(out);
-    }
+    void SetUp() override { ed.out.setSink(out); }
     void TearDown() override { fclose(out); }
-    void load(const char* xml) {
-        ozInitStateData(&sd);
-        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
-        ed.configuration = &sd;
-    }
     std::string output() {
         ed.out.flush();
         return oztest::readBack(out);
@@ -70,9 +61,6 @@ protected:
         paragraph(end, true);
     }
 
-    ozParseState ps;
-    ExpandData ed;
-    StateData sd;
     FILE* out = tmpfile();
     oztest::StderrCapture reports;
 };
