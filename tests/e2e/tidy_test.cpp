@@ -4,7 +4,6 @@
 // folder or the tidy program is missing.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>

@@ -2,7 +2,6 @@
 // over real documents and over small documents built here.
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 
