@@ -17,14 +17,8 @@ namespace {
 const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
-oztest::RunResult convert(const std::string& fixture, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--config", kHtml};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(kFixtures + "/" + fixture);
-    // A fresh directory for the run and its picture files.
-    oztest::TempDir dir;
-    args.insert(args.begin(), {"--dir", dir.path()});
-    return oztest::runOzrune(args, dir.path());
+oztest::RunResult convert(const std::string& fixture, const std::vector<std::string>& extra = {}) {
+    return oztest::convertInTempDir(kHtml, kFixtures + "/" + fixture, extra);
 }
 
 std::string stripTags(const std::string& html) {

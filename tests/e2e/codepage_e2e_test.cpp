@@ -16,12 +16,7 @@ namespace {
 
 const std::string kFixtures = OZ_FIXTURES_DIR;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using oztest::readFile;
 
 // Code points of UTF-8 text; a byte that starts no valid sequence is U+FFFD.
 std::u32string decodeUtf8(const std::string& s) {

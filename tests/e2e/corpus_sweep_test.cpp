@@ -3,7 +3,6 @@
 // we expect of it. Skipped when the corpus folder is not beside the project.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -17,24 +16,12 @@
 
 #include "e2e/bounded_run.h"
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
-std::vector<std::string> corpusDocuments() {
-    std::vector<std::string> out;
-    for (const std::string sub : {"", "generated/"}) {
-        std::string dir = std::string(OZ_CORPUS_DIR) + "/" + sub;
-        DIR* d = opendir(dir.c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".doc") == 0) out.push_back(sub + name);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using oztest::corpusDocuments;
+using oztest::testName;
 
 // Documents that must be refused (status 255) rather than converted, with why.
 std::map<std::string, std::string> expectedRefusals() {
@@ -47,12 +34,6 @@ std::map<std::string, std::string> expectedRefusals() {
         out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
     }
     return out;
-}
-
-std::string testName(const std::string& file) {
-    std::string s;
-    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return s;
 }
 
 // The position of the first byte below 0x20 other than tab, CR and LF.

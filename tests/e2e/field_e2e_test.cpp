@@ -15,11 +15,7 @@ const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kCorpus = OZ_CORPUS_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
-oztest::RunResult convert(const std::string& path) {
-    // A fresh directory for the run and its picture files.
-    oztest::TempDir dir;
-    return oztest::runOzrune({"--config", kHtml, "--dir", dir.path(), path}, dir.path());
-}
+oztest::RunResult convert(const std::string& path) { return oztest::convertInTempDir(kHtml, path); }
 
 // Every anchor of the output: its address and its text (line breaks removed).
 std::vector<std::pair<std::string, std::string>> anchors(const std::string& html) {

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "support/run.h"
+#include "support/count.h"
 
 namespace {
 
-const std::string kFixtures = OZ_FIXTURES_DIR;
-
 std::string convert(const std::string& fixture) {
-    // Picture files go to a private directory, removed afterwards.
-    oztest::TempDir dir;
-    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
-                                kFixtures + "/" + fixture},
-                               dir.path());
-    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    return r.out;
+    return oztest::convertFixture(fixture, std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml");
 }
 
 struct Expect {
@@ -92,11 +85,7 @@ TEST(HtmlFormat, BordersRevisionsAndComments) {
 
 namespace {
 
-size_t count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
-    return n;
-}
+using oztest::count;
 
 // Each section of the document opens and closes its own container.
 TEST(HtmlFormat, SectionsFollowTheirDescriptors) {

@@ -1,7 +1,6 @@
 // The shipped LaTeX configurations give documents that pdflatex compiles, in
 // every output charset, with the input encoding that charset needs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,17 +21,7 @@ const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
 const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xml";
 
-// The program's path in PATH, or empty.
-std::string findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
+using oztest::findProgram;
 
 #define REQUIRE_PDFLATEX()                                                                      \
     do {                                                                                        \

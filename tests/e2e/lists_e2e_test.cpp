@@ -9,7 +9,6 @@
 
 namespace {
 
-const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
 const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xml";
@@ -34,13 +33,7 @@ std::string listSkeleton(const std::string& html) {
     return out;
 }
 
-std::string convert(const std::string& fixture, const std::string& config, std::string* err = nullptr) {
-    const oztest::TempDir tmp;
-    auto r = oztest::runOzrune({"--config", config, "--dir", tmp.path(), kFixtures + "/" + fixture}, tmp.path());
-    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    if (err) *err = r.err;
-    return r.out;
-}
+using oztest::convertFixture;
 
 TEST(ListsInHtml, NestingAndNumbersOfRealDocuments) {
     struct Case {
@@ -87,7 +80,7 @@ TEST(ListsInHtml, NestingAndNumbersOfRealDocuments) {
         SCOPED_TRACE(c.fixture);
         if (last != c.fixture) {
             last = c.fixture;
-            skeleton = listSkeleton(convert(c.fixture, kHtml));
+            skeleton = listSkeleton(convertFixture(c.fixture, kHtml));
         }
         EXPECT_NE(skeleton.find(c.lists), std::string::npos) << skeleton.substr(0, 4000);
     }
@@ -97,7 +90,7 @@ TEST(ListsInHtml, NestingAndNumbersOfRealDocuments) {
 // plain one, and the resolution says why.
 TEST(ListsInHtml, AListTheDocumentLacksLeavesAPlainParagraph) {
     std::string err;
-    std::string html = convert("ListEntryNoListTable.doc", kHtml, &err);
+    std::string html = convertFixture("ListEntryNoListTable.doc", kHtml, &err);
     EXPECT_EQ(listSkeleton(html).find("<li"), std::string::npos);
     EXPECT_NE(err.find("ilfo no 49, is greater than the number of existing lfo's (0)"), std::string::npos) << err;
     EXPECT_NE(err.find("aborted list entry, more work needed obviously"), std::string::npos) << err;
@@ -124,7 +117,7 @@ TEST(ListsInLaTeX, NestedEnvironmentsWithTheirLabels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " with " + c.config);
-        std::string tex = convert(c.fixture, c.config);
+        std::string tex = convertFixture(c.fixture, c.config);
         EXPECT_NE(tex.find(c.lists), std::string::npos) << tex.substr(tex.find("\\begin{document}"), 3000);
     }
 }

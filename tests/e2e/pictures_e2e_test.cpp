@@ -17,6 +17,7 @@
 #include "e2e/bounded_run.h"
 #include "graphics/picturefiles.h"
 #include "support/run.h"
+#include "support/count.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 uint32_t le32(const std::string& b, size_t at) {
     auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };

@@ -12,6 +12,7 @@
 
 #include "e2e/bounded_run.h"
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ std::vector<std::string> regressInputs() {
     return out;
 }
 
-std::string testName(const std::string& file) {
-    std::string s;
-    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return s;
-}
+using oztest::testName;
 
 class Regress : public ::testing::TestWithParam<std::string> {};
 

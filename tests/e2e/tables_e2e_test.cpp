@@ -2,9 +2,7 @@
 // colours of real documents in the shipped HTML configuration, and LaTeX
 // that compiles for every corpus document with tables in both shipped LaTeX
 // configurations.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,19 +13,12 @@
 #include <vector>
 
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
-const std::string kFixtures = OZ_FIXTURES_DIR;
-
 std::string convert(const std::string& fixture) {
-    // Picture files go to a private directory, removed afterwards.
-    oztest::TempDir dir;
-    auto r = oztest::runOzrune({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--dir", dir.path(),
-                                kFixtures + "/" + fixture},
-                               dir.path());
-    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    return r.out;
+    return oztest::convertFixture(fixture, std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml");
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
@@ -154,40 +145,19 @@ TEST(Tables, Word95Rows) {
 
 namespace {
 
-std::string findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
+using oztest::findProgram;
+using oztest::testName;
 
 // The corpus documents LibreOffice reads with tables (its HTML has one).
 std::vector<std::string> documentsWithTables() {
     std::vector<std::string> out;
     const std::string ref = std::string(OZ_CORPUS_DIR) + "/reference/html/";
-    for (const std::string sub : {"", "generated/"}) {
-        DIR* d = opendir((std::string(OZ_CORPUS_DIR) + "/" + sub).c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".doc") != 0) continue;
-            std::string html = oztest::readFile(ref + name.substr(0, name.size() - 4) + ".html");
-            if (html.find("<table") != std::string::npos) out.push_back(sub + name);
-        }
-        closedir(d);
+    for (const std::string& doc : oztest::corpusDocuments()) {
+        std::string name = doc.substr(doc.rfind('/') + 1);  // generated/ documents too
+        std::string html = oztest::readFile(ref + name.substr(0, name.size() - 4) + ".html");
+        if (html.find("<table") != std::string::npos) out.push_back(doc);
     }
-    std::sort(out.begin(), out.end());
     return out;
-}
-
-std::string testName(const std::string& file) {
-    std::string s;
-    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return s;
 }
 
 class TablesInLaTeX : public ::testing::TestWithParam<std::string> {};

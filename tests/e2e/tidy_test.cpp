@@ -4,8 +4,6 @@
 // folder or the tidy program is missing.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,35 +12,17 @@
 #include <vector>
 
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
-std::vector<std::string> corpusDocuments() {
-    std::vector<std::string> out;
-    for (const std::string sub : {"", "generated/"}) {
-        std::string dir = std::string(OZ_CORPUS_DIR) + "/" + sub;
-        DIR* d = opendir(dir.c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".doc") == 0) out.push_back(sub + name);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using oztest::corpusDocuments;
+using oztest::testName;
 
 std::string tidyProgram() {
     for (const char* p : {"/usr/bin/tidy", "/usr/local/bin/tidy"})
         if (oztest::exists(p)) return p;
     return "";
-}
-
-std::string testName(const std::string& file) {
-    std::string s;
-    for (char c : file) s.push_back(isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return s;
 }
 
 class CorpusTidy : public ::testing::TestWithParam<std::string> {};

@@ -13,6 +13,8 @@
 #include "engine/text.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
+#include "support/callback_run.h"
 
 namespace {
 
@@ -27,12 +29,9 @@ const char kMarkers[] =
     "<comment><begin>[A</begin><end>A]</end></comment>"
     "</c>";
 
-class Callbacks : public ::testing::Test {
+class Callbacks : public ::testing::Test, protected oztest::CallbackRun {
 protected:
     void SetUp() override {
-        ed.charset = "UTF-8";
-        ed.charsetGiven = true;
-        ps.handlerData = &ed;
         ps.fileName = "in.doc";
         sink = tmpfile();
         ed.out.setSink(sink);
@@ -42,27 +41,11 @@ protected:
         fclose(sink);
         reports.reset();
     }
-    void load(const char* xml) {
-        ozInitStateData(&sd);
-        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
-        ed.configuration = &sd;
-    }
-    static std::string slurp(FILE* f) {
-        fflush(f);
-        rewind(f);
-        std::string s;
-        int c;
-        while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-        return s;
-    }
     std::string output() {
         ed.out.flush();
-        return slurp(sink);
+        return oztest::readBack(sink);
     }
 
-    ozParseState ps;
-    ExpandData ed;
-    StateData sd;
     FILE* sink = nullptr;
     std::unique_ptr<oztest::StderrCapture> reports;
 };

@@ -64,10 +64,7 @@ TEST(CallbacksWalk, ParagraphsAndRunsOfASmallDocument) {
     ozOLEFree(ps.storage);
 
     ed.out.flush();
-    fflush(sink);
-    rewind(sink);
-    std::string out;
-    for (int c; (c = fgetc(sink)) != EOF;) out += static_cast<char>(c);
+    std::string out = oztest::readBack(sink);
     fclose(sink);
 
     // The title comes from the associated strings, the charset from the

@@ -11,6 +11,7 @@
 #include "engine/text.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/count.h"
 
 namespace chartest {
 
@@ -66,10 +67,6 @@ private:
     std::vector<oz::Output*> attached_;
 };
 
-inline size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 }  // namespace chartest

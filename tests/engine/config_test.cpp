@@ -12,23 +12,14 @@
 #include "model/tokentree.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/count.h"
 
 namespace {
 
 // Collects what is reported while it lives.
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
+using CaptureReports = oztest::StderrCapture;
 
-private:
-    oztest::StderrCapture capture_;
-};
-
-size_t count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 std::string mixCase(const std::string& s, int phase) {
     std::string out = s;

@@ -14,6 +14,7 @@
 #include "engine/twips.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
 
 namespace {
 
@@ -44,13 +45,8 @@ private:
     FILE* f_;
 };
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
 // A character output that shows each character and its chartype.
 int recordChar(ozParseState* ps, uint16_t ch, uint8_t chartype, uint16_t) {
@@ -96,11 +92,7 @@ std::string printTitle(ozParseState* ps, const STTBF* t) {
     ozPrintTitle(&ed, t);
     ps->handlerData = nullptr;
     ed.out.flush();
-    fflush(f);
-    rewind(f);
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+    std::string s = oztest::readBack(f);
     fclose(f);
     return s;
 }

@@ -14,29 +14,14 @@
 #include "engine/expand.h"
 #include "engine/field.h"
 #include "engine/text.h"
+#include "support/time_zone.h"
+#include "support/callback_run.h"
 
 namespace {
 
-// The process's time zone set for one test.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-        std::setlocale(LC_ALL, "C");
-    }
-    ~ZoneGuard() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
+// The process's time zone set for one test, in the C locale.
+struct ZoneGuard : oztest::ZoneGuard {
+    explicit ZoneGuard(const char* tz) : oztest::ZoneGuard(tz) { std::setlocale(LC_ALL, "C"); }
 };
 
 // 5 March 2001, 12:07:00 UTC, a Monday.
@@ -248,19 +233,11 @@ TEST(FieldInterpreter, DepthCountsFieldsInCommands) {
 // before each template and opened again before its next text.
 TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
     chartest::Capture capture;
-    const char xml[] =
-        "<c><paragraph><begin>[P</begin><end>P]</end></paragraph>"
-        "<character><begin>[C</begin><end>C]</end></character></c>";
-    StateData sd;
-    ozInitStateData(&sd);
-    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
-    ozParseState ps;
-    ExpandData ed;
-    ed.configuration = &sd;
-    ed.charset = "UTF-8";
-    ed.charsetGiven = true;
-    capture.attach(ed.out);
-    ps.handlerData = &ed;
+    oztest::CallbackRun run;
+    ASSERT_NO_FATAL_FAILURE(run.load("<c><paragraph><begin>[P</begin><end>P]</end></paragraph>"
+                                     "<character><begin>[C</begin><end>C]</end></character></c>"));
+    capture.attach(run.ed.out);
+    ozParseState& ps = run.ps;
     PAP pap;
     CHP chp;
     CHP special;
@@ -292,29 +269,20 @@ TEST(FieldCallbacks, LinkAcrossAParagraphEnd) {
               "[P[CSee <a href=\"http://a/%C3%A9\">one</a>C]C]P]"
               "[P[C<a href=\"http://a/%C3%A9\">two</a>.C]C]P]P]");
     EXPECT_EQ(ps.fieldDepth, 0);
-    ozReleaseStateData(&sd);
 }
 
 // A damaged document that ends inside a link's text leaves no link open,
 // even where no template closes it.
 TEST(FieldCallbacks, UnclosedLinkEndsWithTheDocument) {
     chartest::Capture capture;
-    const char xml[] = "<c></c>";
-    StateData sd;
-    ozInitStateData(&sd);
-    ASSERT_EQ(oz::parseConfigText(&sd, xml, sizeof xml - 1), 0);
-    ozParseState ps;
-    ExpandData ed;
-    ed.configuration = &sd;
-    ed.charset = "UTF-8";
-    ed.charsetGiven = true;
-    capture.attach(ed.out);
-    ps.handlerData = &ed;
+    oztest::CallbackRun run;
+    ASSERT_NO_FATAL_FAILURE(run.load("<c></c>"));
+    capture.attach(run.ed.out);
+    ozParseState& ps = run.ps;
     mydochandler(&ps, TagDocBegin);
     for (uint16_t u : unitsOf("[ HYPERLINK \"http://a/\" |text")) myCharProc(&ps, u, 0, 0x409);
     mydochandler(&ps, TagDocEnd);
     EXPECT_EQ(capture.out(), "<a href=\"http://a/\">text</a>");
-    ozReleaseStateData(&sd);
 }
 
 TEST(FieldWords, Split) {

@@ -15,6 +15,7 @@
 #include "model/pap.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/list_level.h"
 
 namespace {
 
@@ -31,16 +32,10 @@ const char kConfig[] =
 const char kBegin[] = "<olist.end/><ulist.end/><olist.begin/><ulist.begin/><entry.begin/>";
 const char kEnd[] = "<entry.end/><olist.end/><ulist.end/>";
 
-LVL level(int32_t start, uint8_t nfc, std::vector<uint16_t> xst) {
-    LVL l;
-    l.lvlf.iStartAt = start;
-    l.lvlf.nfc = nfc;
-    l.xst = std::move(xst);
-    return l;
-}
+using oztest::listLevel;
 
-LVL numbered(int32_t start, uint8_t nfc, uint16_t k) { return level(start, nfc, {2, k, '.', 0}); }
-LVL bullet() { return level(1, 23, {1, 0xF0B7, 0}); }
+LVL numbered(int32_t start, uint8_t nfc, uint16_t k) { return listLevel(start, nfc, {2, k, '.', 0}); }
+LVL bullet() { return listLevel(1, 23, {1, 0xF0B7, 0}); }
 
 LST list(int32_t lsid, std::vector<LVL> levels) {
     LST l;
@@ -64,7 +59,7 @@ void tables(ozParseState& ps) {
     }
     mixed = {bullet(), numbered(1, 4, 1)};
     starts = {numbered(1, 0, 0), numbered(5, 4, 1), numbered(0, 2, 2)};
-    gap = {numbered(1, 0, 0), level(1, 0, {})};
+    gap = {numbered(1, 0, 0), listLevel(1, 0, {})};
     ps.lsts = {list(0x100, outline), list(0x200, bullets), list(0x300, mixed), list(0x400, starts),
                list(0x500, gap)};
     ps.lstCount = 5;

@@ -11,19 +11,13 @@
 #include "engine/expand.h"
 #include "engine/pictures.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
+using oztest::Bytes;
+using oztest::put16;
+using oztest::put32;
 
 // A Word 6 picture: a 58-byte descriptor (1440 x 720 twips) and an old
 // metafile whose StretchDIBits record holds a 2 x 2 24-bit bitmap.

@@ -16,6 +16,8 @@
 #include "model/section.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/run.h"
+#include "support/callback_run.h"
 
 namespace {
 
@@ -31,28 +33,13 @@ const char kStructure[] =
     "<lastcell><begin>L{</begin><end>}L</end></lastcell>"
     "</c>";
 
-class TableMarkup : public ::testing::Test {
+class TableMarkup : public ::testing::Test, protected oztest::CallbackRun {
 protected:
-    void SetUp() override {
-        ed.charset = "UTF-8";
-        ed.charsetGiven = true;
-        ps.handlerData = &ed;
-        ed.out.setSink(out);
-    }
+    void SetUp() override { ed.out.setSink(out); }
     void TearDown() override { fclose(out); }
-    void load(const char* xml) {
-        ozInitStateData(&sd);
-        ASSERT_EQ(oz::parseConfigText(&sd, xml, strlen(xml)), 0);
-        ed.configuration = &sd;
-    }
     std::string output() {
         ed.out.flush();
-        fflush(out);
-        rewind(out);
-        std::string s;
-        int c;
-        while ((c = fgetc(out)) != EOF) s += static_cast<char>(c);
-        return s;
+        return oztest::readBack(out);
     }
 
     // One paragraph as the walk raises it; `mark` when it ends with a cell
@@ -74,9 +61,6 @@ protected:
         paragraph(end, true);
     }
 
-    ozParseState ps;
-    ExpandData ed;
-    StateData sd;
     FILE* out = tmpfile();
     oztest::StderrCapture reports;
 };

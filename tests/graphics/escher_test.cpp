@@ -11,20 +11,15 @@
 #include "engine/charset_capture.h"
 #include "support/scratch.h"
 #include "graphics/escher.h"
+#include "support/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+using oztest::Bytes;
+using oztest::put16;
+using oztest::put32;
+using oztest::append;
+using oztest::cat;
 
 // A record: header (instance, type, length) and body. `claimed` overrides
 // the length the header states.
@@ -38,12 +33,6 @@ Bytes rec(uint16_t fbt, uint16_t inst, const Bytes& body, int64_t claimed = -1) 
     put32(b, claimed >= 0 ? static_cast<uint32_t>(claimed) : static_cast<uint32_t>(body.size()));
     append(b, body);
     return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
 }
 
 Bytes fopte(uint16_t pid, bool bid, bool complex, uint32_t op) {

@@ -9,20 +9,14 @@
 #include "engine/charset_capture.h"
 #include "support/scratch.h"
 #include "graphics/picf.h"
+#include "support/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+using oztest::Bytes;
+using oztest::put16;
+using oztest::put32;
+using oztest::append;
 
 // The fixed fields of a PICF: 68 bytes for Word 97 (version 7), 58 before.
 Bytes picfFields(int version, uint32_t lcb, uint16_t cbHeader, int16_t mm) {

@@ -16,19 +16,13 @@
 #include "graphics/picture.h"
 #include "graphics/picturefiles.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
+using oztest::Bytes;
+using oztest::put16;
+using oztest::put32;
 
 // A 24-bit BMP file of w x h pixels; pixel (x, y) from the top is
 // (r, g, b) = (x * 40, y * 60, 200).

@@ -13,17 +13,12 @@
 #include "storage/error.h"
 #include "support/stderr_capture.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
+using oztest::put16;
+using oztest::put32;
 
 // Everything the comment lookup consults, built by hand.
 struct Tables : oz::CommentTables {

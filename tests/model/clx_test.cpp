@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/oz.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -13,13 +14,8 @@ struct Piece {
     uint16_t prm;
 };
 
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(v & 0xFF);
-    b.push_back(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
-}
+using oztest::put16;
+using oztest::put32;
 
 // clxt 2 with the piece PLCF: CPs from 0, then 8-byte PCDs.
 std::vector<uint8_t> pieces(const std::vector<Piece>& ps, std::vector<uint8_t> prefix = {}) {

@@ -15,6 +15,7 @@
 #include "storage/ole.h"
 #include "support/run.h"
 #include "support/word97_doc.h"
+#include "support/count.h"
 
 using oz::test::recorder;
 using oz::test::walkFile;
@@ -43,18 +44,7 @@ std::string withoutTags(const std::string& events) {
     return out;
 }
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
-
-// A paragraph or character page at pn of a stream: its FCs and crun, no
-// exceptions.
-void writePage(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32_t>& fcs) {
-    for (size_t i = 0; i < fcs.size(); ++i) Word97Doc::put32(main, pn * 512 + 4 * i, fcs[i]);
-    main[pn * 512 + 511] = static_cast<uint8_t>(fcs.size() - 1);
-}
+using oztest::count;
 
 // Six 8-bit pieces out of file order, one paragraph page and one character
 // page. In the stream: piece 0 at 0x200 ends with a paragraph mark; pieces 1
@@ -82,8 +72,8 @@ struct PiecesAndPages {
         }
         clx.pieceCount = static_cast<uint32_t>(clx.pcds.size());
         std::vector<uint8_t> bytes(10 * 512, 0);
-        writePage(bytes, 8, {0x200, 0x20A, 0x505, 0x50A, 0x800});
-        writePage(bytes, 9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800});
+        Word97Doc::writePage(bytes, {8, {0x200, 0x20A, 0x505, 0x50A, 0x800}, {}}, true);
+        Word97Doc::writePage(bytes, {9, {0x200, 0x205, 0x20A, 0x300, 0x50A, 0x800}, {}}, false);
         oz::streamMemoryCreate(ps.storage, &main, bytes);
         papBins.cps = {0x200, 0x800};
         papBins.recs = {BTE{8, 0}};

@@ -7,6 +7,7 @@
 #include "model/oz.h"
 #include "storage/support.h"
 #include "support/crypto_fixtures.h"
+#include "support/bytes.h"
 
 using cryptotest::units;
 
@@ -15,14 +16,8 @@ namespace {
 const std::array<uint8_t, 16> kSalt = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
 const std::array<uint8_t, 16> kVerifier = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5};
 
-void put16(std::vector<uint8_t>& m, size_t off, uint16_t v) {
-    m[off] = uint8_t(v);
-    m[off + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& m, size_t off, uint32_t v) {
-    put16(m, off, uint16_t(v));
-    put16(m, off + 2, uint16_t(v >> 16));
-}
+using oztest::put16;
+using oztest::put32;
 
 // A Word 97 main stream of 1000 bytes (not a multiple of 16 or 512): the FIB
 // says encrypted, 1Table, text at 0x600... cut to what is there.

@@ -9,29 +9,11 @@
 #include "model/dttm.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/time_zone.h"
 
 namespace {
 
-// Fixes the local time zone for the test's duration.
-class FixedZone {
-public:
-    explicit FixedZone(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~FixedZone() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using FixedZone = oztest::ZoneGuard;
 
 DTTM make(int yr, int mon, int dom, int hr, int mint, int wdy = 0) {
     DTTM d;

@@ -12,17 +12,14 @@
 #include "storage/ole.h"
 #include "support/stderr_capture.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using oztest::Bytes;
+using oztest::put16;
 
 // A Word 97 font record: 40 fixed bytes, then the name in UTF-16. cbFfnM1 is
 // given separately so a test can make it disagree with the name.
@@ -68,13 +65,7 @@ Bytes table6(const std::vector<Bytes>& records, int sizeOverride = -1) {
 std::string name(const FFN_STTBF& t, int i) { return ozGetFontnameFromCode(&t, i); }
 
 // Reports made while the object lives.
-class Reports {
-public:
-    std::string text() { return capture_.text(); }
-
-private:
-    oztest::StderrCapture capture_;
-};
+using Reports = oztest::StderrCapture;
 
 TEST(FontTable97, ReadsEveryFieldAndName) {
     Bytes bytes = table97(2, {ffn97(u"Times New Roman\0"s, 0), ffn97(u"OpenSymbol\0Arial Unicode MS\0"s, 2)});

@@ -7,22 +7,13 @@
 #include "model/oz.h"
 #include "storage/error.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
-ozStream* memStream(std::vector<uint8_t> bytes) {
-    ozStream* s = nullptr;
-    oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
-    return s;
-}
+using oztest::put16;
+using oztest::put32;
+using oztest::memStream;
 
 FIB readFIB(std::vector<uint8_t> bytes) {
     ozStream* s = memStream(std::move(bytes));

@@ -7,12 +7,12 @@
 #include "model/oz.h"
 #include "storage/error.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put32;
+using oztest::memStream;
 
 // A character page with the given FCs (crun = fcs.size() - 1) and offsets.
 void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint32_t>& fcs,
@@ -23,12 +23,6 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
     uint8_t n = crun == 0xFF ? static_cast<uint8_t>(fcs.size() - 1) : crun;
     for (size_t i = 0; i < offsets.size(); ++i) p[4 * fcs.size() + i] = offsets[i];
     p[511] = n;
-}
-
-ozStream* memStream(std::vector<uint8_t> bytes) {
-    ozStream* s = nullptr;
-    oz::streamMemoryCreate(oztest::scratchStorage(), &s, std::move(bytes));
-    return s;
 }
 
 }  // namespace

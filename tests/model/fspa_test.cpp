@@ -8,17 +8,12 @@
 #include "engine/charset_capture.h"
 #include "support/scratch.h"
 #include "model/fspa.h"
+#include "support/bytes.h"
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
+using oztest::put16;
+using oztest::put32;
 
 // A table stream that holds `bytes` after four bytes of something else.
 struct Table {

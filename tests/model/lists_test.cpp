@@ -15,30 +15,18 @@
 #include "storage/support.h"
 #include "support/scratch.h"
 #include "support/stderr_capture.h"
+#include "support/bytes.h"
+#include "support/count.h"
+#include "support/list_level.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(unsigned v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
-    Bytes& u16(unsigned v) { u8(v & 0xFF); return u8(v >> 8); }
-    Bytes& u32(uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
-    Bytes& add(const std::vector<uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-    Bytes& add(const Bytes& v) { return add(v.b); }
-};
+using Bytes = oztest::ByteBuilder;
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using oztest::count;
 
 // ---- File forms ------------------------------------------------------------
 
@@ -314,13 +302,7 @@ TEST(ListLevels, CopiesAreIndependentAndSearchesReport) {
 
 // ---- Resolution --------------------------------------------------------------
 
-LVL levelOf(int32_t start, uint8_t nfc, std::vector<uint16_t> xst) {
-    LVL l;
-    l.lvlf.iStartAt = start;
-    l.lvlf.nfc = nfc;
-    l.xst = std::move(xst);
-    return l;
-}
+using oztest::listLevel;
 
 // A Word 97 document's tables: list 0x100 of nine levels (level k starts at
 // k + 1, format k), list 0x200 simple (starts at 40); LFO 1 and 2 name them
@@ -334,10 +316,10 @@ void word97Tables(ozParseState& ps) {
     ozInitLST(&ps.lsts[0]);
     ps.lsts[0].lstf.lsid = 0x100;
     for (int k = 0; k < 9; ++k)
-        ps.lsts[0].levels[k] = levelOf(k + 1, static_cast<uint8_t>(k), {2, static_cast<uint16_t>(k), '.', 0});
+        ps.lsts[0].levels[k] = listLevel(k + 1, static_cast<uint8_t>(k), {2, static_cast<uint16_t>(k), '.', 0});
     ps.lsts[1].lstf.lsid = 0x200;
     ps.lsts[1].lstf.fSimpleList = 1;
-    ps.lsts[1].levels = {levelOf(40, 23, {1, 0xF0B7, 0})};
+    ps.lsts[1].levels = {listLevel(40, 23, {1, 0xF0B7, 0})};
     ps.lstCount = 2;
     auto mk = [](int32_t lsid, uint8_t n) { LFO f; f.lsid = lsid; f.clfolvl = n; return f; };
     ps.lfos = {mk(0x100, 0), mk(0x200, 0), mk(0x100, 3), mk(0x999, 0), mk(0x200, 1)};
@@ -351,7 +333,7 @@ void word97Tables(ozParseState& ps) {
         return o;
     };
     ps.lfoLevels = {ovr(50, 1, true, false), ovr(0, 2, false, true), ovr(0, 3, true, true), ovr(8, 1, true, false)};
-    ps.lfoLevelLvls = {LVL{}, levelOf(60, 3, {2, 2, ')', 0}), levelOf(70, 4, {2, 3, ']', 0}), LVL{}};
+    ps.lfoLevelLvls = {LVL{}, listLevel(60, 3, {2, 2, ')', 0}), listLevel(70, 4, {2, 3, ']', 0}), LVL{}};
     ps.lfoLevelCount = 4;
     ps.listNumbers.assign(5 * 9, -1);
     ps.listNumberFormats.assign(5 * 9, 0xFF);
@@ -402,7 +384,7 @@ TEST(ListEntries, Word97ParagraphsThroughTheirOverride) {
         PAP pap;
         pap.ilfo = c.ilfo;
         pap.ilvl = c.ilvl;
-        LVL out = levelOf(-99, 0, {});
+        LVL out = listLevel(-99, 0, {});
         LFO lfo;
         CaptureReports reports;
         EXPECT_EQ(ozIsListEntry(&pap, 7), c.ilfo != 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/plcf.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ void readRec(Rec& r, oz::ByteCursor& c) {
     r.overrun = c.overrun();
 }
 
-std::vector<uint8_t> le32(std::initializer_list<uint32_t> vals) {
-    std::vector<uint8_t> out;
-    for (uint32_t v : vals)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    return out;
-}
+using oztest::le32;
 
 TEST(Plcf, CountsAndRecords) {
     struct Case {

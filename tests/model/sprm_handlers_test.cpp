@@ -15,6 +15,7 @@
 #include "model/stylesheet.h"
 #include "sprm_test_support.h"
 #include "storage/support.h"
+#include "support/bytes.h"
 
 using namespace sprmtest;
 
@@ -52,21 +53,8 @@ void setTabs(PAP& pap, std::vector<int16_t> pos) {
 
 std::vector<int16_t> tabs(const PAP& pap) { return std::vector<int16_t>(pap.rgdxaTab, pap.rgdxaTab + pap.itbdMac); }
 
-// The numbers as little-endian bytes.
-std::vector<uint8_t> le16(std::initializer_list<int> values) {
-    std::vector<uint8_t> out;
-    for (int v : values) {
-        out.push_back(static_cast<uint8_t>(v & 0xFF));
-        out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    }
-    return out;
-}
-
-std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using oztest::cat;
+using oztest::le16;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "model/stylesheet.h"
 #include "storage/error.h"
 #include "support/stderr_capture.h"
+#include "support/count.h"
 
 namespace sprmtest {
 
@@ -21,12 +22,7 @@ namespace sprmtest {
 class Reports {
 public:
     std::string text() { return capture_.text(); }
-    int count(const std::string& what) {
-        std::string t = text();
-        int n = 0;
-        for (size_t p = t.find(what); p != std::string::npos; p = t.find(what, p + 1)) ++n;
-        return n;
-    }
+    int count(const std::string& what) { return static_cast<int>(oztest::count(text(), what)); }
 
 private:
     oztest::StderrCapture capture_;

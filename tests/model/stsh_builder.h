@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "model/sprm.h"
+#include "support/bytes.h"
 
 namespace ozt {
 
-using Bytes = std::vector<uint8_t>;
-
-inline void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
+using oztest::Bytes;
+using oztest::put16;
 
 // A paragraph exception: the style index, then the grpprl.
 inline Bytes paraUpx(uint16_t istd, std::initializer_list<uint8_t> grpprl) {

@@ -14,23 +14,14 @@
 #include "support/stderr_capture.h"
 #include "support/run.h"
 #include "support/scratch.h"
+#include "support/bytes.h"
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& u8(unsigned v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
-    Bytes& u16(unsigned v) { u8(v & 0xFF); return u8(v >> 8); }
-    Bytes& str8(const std::string& s) { u8(static_cast<unsigned>(s.size())); for (char c : s) u8(static_cast<uint8_t>(c)); return *this; }
-    Bytes& str16(const std::u16string& s) { u16(static_cast<unsigned>(s.size())); for (char16_t c : s) u16(c); return *this; }
-};
+using Bytes = oztest::ByteBuilder;
 
-class CaptureReports {
-public:
-    std::string text() { return capture_.text(); }
-private:
-    oztest::StderrCapture capture_;
-};
+// Collects what is reported while it lives.
+using CaptureReports = oztest::StderrCapture;
 
 // The table at offset 5 of a stream, with other bytes before and after it
 // that the readers must not take.

@@ -9,6 +9,7 @@
 
 #include "model/oz.h"
 #include "model/table.h"
+#include "model/walk_support.h"
 #include "sprm_test_support.h"
 #include "storage/error.h"
 #include "storage/generic.h"
@@ -267,81 +268,26 @@ TEST(TableLookAhead, TextEndingInsideATable) {
 
 namespace {
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
 // A Word 97 document of one 8-bit piece at 0x200 whose paragraphs are given
 // with their grpprls; one character run without properties.
-struct BuiltDoc {
-    ozParseState ps;
-    ozStream* main = nullptr;
-    ozStream* table = nullptr;
-};
-
 struct Para {
     std::string text;
     std::vector<uint8_t> grpprl;
 };
 
-void buildDoc(BuiltDoc& d, const std::vector<Para>& paras) {
-    std::vector<uint8_t> main(4 * 512, 0);
+oztest::Word97Doc paragraphs(const std::vector<Para>& paras) {
+    oztest::Word97Doc doc;
     std::string text;
-    for (const auto& p : paras) text += p.text;
-    for (size_t i = 0; i < text.size(); ++i) main[0x200 + i] = static_cast<uint8_t>(text[i]);
-    // Paragraph page (page 2): FCs, 13-byte entries, the exceptions from the end.
-    const size_t page = 2 * 512;
-    uint32_t fc = 0x200;
-    size_t crun = paras.size();
-    put32(main, page, fc);
-    size_t papxAt = 480;
-    for (size_t i = 0; i < crun; ++i) {
-        fc += static_cast<uint32_t>(paras[i].text.size());
-        put32(main, page + 4 * (i + 1), fc);
-        std::vector<uint8_t> grpprl = paras[i].grpprl;
-        if (grpprl.size() % 2) grpprl.push_back(0);
-        size_t size = 3 + grpprl.size();
-        papxAt = (papxAt - size) & ~size_t(1);
-        main[page + papxAt] = static_cast<uint8_t>((2 + grpprl.size()) / 2);
-        for (size_t k = 0; k < grpprl.size(); ++k) main[page + papxAt + 3 + k] = grpprl[k];
-        main[page + 4 * (crun + 1) + 13 * i] = static_cast<uint8_t>(papxAt / 2);
+    oztest::Word97Doc::Page page{2, {0x200}, {}};
+    for (const auto& p : paras) {
+        text += p.text;
+        page.fcs.push_back(page.fcs.back() + static_cast<uint32_t>(p.text.size()));
+        page.runs.push_back(p.grpprl);
     }
-    main[page + 511] = static_cast<uint8_t>(crun);
-    // Character page (page 3): one run over the text.
-    put32(main, 3 * 512, 0x200);
-    put32(main, 3 * 512 + 4, fc);
-    main[3 * 512 + 511] = 1;
-
-    std::vector<uint8_t> table(0x200, 0);
-    auto n = static_cast<uint32_t>(text.size());
-    table[0] = 2;
-    put32(table, 1, 4 * 2 + 8);
-    put32(table, 5, 0);
-    put32(table, 9, n);
-    put32(table, 13 + 2, 0x40000000u | (0x200 * 2));
-    for (uint32_t at : {0x100u, 0x120u}) {
-        put32(table, at, 0x200);
-        put32(table, at + 4, fc);
-    }
-    put32(table, 0x108, 2);
-    put32(table, 0x128, 3);
-    oz::streamMemoryCreate(d.ps.storage, &d.main, main);
-    oz::streamMemoryCreate(d.ps.storage, &d.table, table);
-    d.ps.mainStream = d.ps.dataStream = d.main;
-    d.ps.tableStream = d.ps.table0Stream = d.table;
-    FIB& f = d.ps.fib;
-    f.wIdent = 0xA5EC;
-    f.nFib = 0xC1;
-    f.lid = 0x409;
-    f.fcMin = 0x200;
-    f.fcMac = fc;
-    f.ccpText = n;
-    f.lcbClx = 4 * 2 + 8 + 5;
-    f.fcPlcfbtePapx = 0x100;
-    f.lcbPlcfbtePapx = 12;
-    f.fcPlcfbteChpx = 0x120;
-    f.lcbPlcfbteChpx = 12;
+    doc.piece(static_cast<uint32_t>(text.size()), doc.text8(0x200, text));
+    doc.paragraphPage(page);
+    doc.characterPage({3, {0x200, page.fcs.back()}, {}});
+    return doc;
 }
 
 const std::vector<uint8_t> kInTable = {0x16, 0x24, 1};
@@ -385,8 +331,7 @@ TEST(TableLookAhead, WalkOfABuiltDocument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reports rep;
-        BuiltDoc d;
-        buildDoc(d, c.paras);
+        oz::test::MemoryDoc d(paragraphs(c.paras));
         std::string seen;
         d.ps.handlerData = &seen;
         ozSetElementHandler(&d.ps, seeParagraphs);

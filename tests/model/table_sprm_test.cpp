@@ -12,25 +12,14 @@
 #include "model/records.h"
 #include "model/sprm.h"
 #include "sprm_test_support.h"
+#include "support/bytes.h"
 
 using namespace sprmtest;
 
 namespace {
 
-std::vector<uint8_t> le16(std::initializer_list<int> values) {
-    std::vector<uint8_t> out;
-    for (int v : values) {
-        out.push_back(static_cast<uint8_t>(v & 0xFF));
-        out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    }
-    return out;
-}
-
-std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using oztest::cat;
+using oztest::le16;
 
 // A row of cells with the given boundaries.
 std::function<void(Records&)> row(std::vector<int16_t> edges) {

@@ -2,10 +2,7 @@
 // containers, the password store and the refusal texts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <strings.h>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,86 +11,25 @@
 #include "model/walk_support.h"
 #include "storage/error.h"
 #include "storage/ole.h"
+#include "support/cfb_builder.h"
 #include "support/run.h"
+#include "support/bytes.h"
 
 namespace {
 
 std::string fixture(const char* name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oztest::put16;
 
-// A minimal compound file: every stream padded to 4096 bytes so it lives in
-// ordinary sectors; the directory is the root and a right-leaning chain of
-// streams in the container's name order.
+// A compound file of the given streams, each padded to 4096 bytes so it
+// lives in ordinary sectors.
 std::vector<uint8_t> buildCompoundFile(std::vector<std::pair<std::string, std::vector<uint8_t>>> streams) {
-    for (auto& s : streams)
-        if (s.second.size() < 4096) s.second.resize(4096, 0);
-    std::sort(streams.begin(), streams.end(), [](const auto& a, const auto& b) {
-        if (a.first.size() != b.first.size()) return a.first.size() < b.first.size();
-        return strcasecmp(a.first.c_str(), b.first.c_str()) < 0;
-    });
-    size_t entries = streams.size() + 1;
-    size_t dirSectors = (entries + 3) / 4;
-    std::vector<uint32_t> fat;
-    fat.push_back(0xFFFFFFFD);  // sector 0: the FAT itself
-    uint32_t firstDir = static_cast<uint32_t>(fat.size());
-    for (size_t i = 0; i < dirSectors; ++i)
-        fat.push_back(i + 1 < dirSectors ? static_cast<uint32_t>(fat.size() + 1) : 0xFFFFFFFE);
-    std::vector<uint32_t> starts;
-    for (auto& s : streams) {
-        size_t n = (s.second.size() + 511) / 512;
-        starts.push_back(static_cast<uint32_t>(fat.size()));
-        for (size_t i = 0; i < n; ++i) fat.push_back(i + 1 < n ? static_cast<uint32_t>(fat.size() + 1) : 0xFFFFFFFE);
+    std::vector<cfbtest::Entry> entries;
+    for (auto& [name, data] : streams) {
+        if (data.size() < 4096) data.resize(4096, 0);
+        entries.push_back({name, std::move(data)});
     }
-    EXPECT_LE(fat.size(), 128u);
-    std::vector<uint8_t> out(512 + 512 * fat.size(), 0);
-    const uint8_t sig[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(out.data(), sig, 8);
-    put16(out, 0x18, 0x3E);
-    put16(out, 0x1A, 3);
-    put16(out, 0x1C, 0xFFFE);
-    put16(out, 0x1E, 9);
-    put16(out, 0x20, 6);
-    put32(out, 0x2C, 1);
-    put32(out, 0x30, firstDir);
-    put32(out, 0x38, 4096);
-    put32(out, 0x3C, 0xFFFFFFFE);
-    put32(out, 0x44, 0xFFFFFFFE);
-    put32(out, 0x4C, 0);
-    for (size_t i = 1; i < 109; ++i) put32(out, 0x4C + 4 * i, 0xFFFFFFFF);
-    for (size_t i = 0; i < 128; ++i) put32(out, 512 + 4 * i, i < fat.size() ? fat[i] : 0xFFFFFFFF);
-    auto entry = [&](size_t index, const std::string& name, uint8_t type, uint32_t right, uint32_t child,
-                     uint32_t start, uint32_t size) {
-        size_t at = 512 + 512 * firstDir + 128 * index;
-        for (size_t i = 0; i < name.size(); ++i) put16(out, at + 2 * i, static_cast<uint8_t>(name[i]));
-        put16(out, at + 64, static_cast<uint16_t>(2 * (name.size() + 1)));
-        out[at + 66] = type;
-        out[at + 67] = 1;
-        put32(out, at + 68, 0xFFFFFFFF);
-        put32(out, at + 72, right);
-        put32(out, at + 76, child);
-        put32(out, at + 116, start);
-        put32(out, at + 120, size);
-    };
-    for (size_t i = entries; i < dirSectors * 4; ++i) {
-        size_t at = 512 + 512 * firstDir + 128 * i;
-        put32(out, at + 68, 0xFFFFFFFF);
-        put32(out, at + 72, 0xFFFFFFFF);
-        put32(out, at + 76, 0xFFFFFFFF);
-    }
-    entry(0, "Root Entry", 5, 0xFFFFFFFF, streams.empty() ? 0xFFFFFFFF : 1, 0xFFFFFFFE, 0);
-    for (size_t i = 0; i < streams.size(); ++i) {
-        entry(i + 1, streams[i].first, 2, i + 1 < streams.size() ? static_cast<uint32_t>(i + 2) : 0xFFFFFFFF,
-              0xFFFFFFFF, starts[i], static_cast<uint32_t>(streams[i].second.size()));
-        std::memcpy(out.data() + 512 + 512 * starts[i], streams[i].second.data(), streams[i].second.size());
-    }
-    return out;
+    return cfbtest::build(entries).bytes;
 }
 
 std::vector<uint8_t> fibBytes(uint16_t wIdent, uint16_t nFib, uint16_t flags) {

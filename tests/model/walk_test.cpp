@@ -2,13 +2,13 @@
 // over real documents and over small documents built here.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
 #include "model/walk_support.h"
 #include "storage/error.h"
+#include "support/bytes.h"
+#include "support/corpus.h"
 
 using oz::test::recorder;
 using oz::test::walkFile;
@@ -18,15 +18,8 @@ namespace {
 std::string corpus(const std::string& name) { return std::string(OZ_CORPUS_DIR) + "/" + name; }
 std::string fixture(const std::string& name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    if (b.size() < at + 2) b.resize(at + 2, 0);
-    b[at] = v & 0xFF;
-    b[at + 1] = v >> 8;
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
+using oz::test::MemoryDoc;
+using oztest::put32;
 
 // A Word 97 document of two pieces in memory: piece 0 is 8-bit text at
 // 0x200, piece 1 16-bit text at 0x300. The paragraph and character pages
@@ -37,59 +30,13 @@ struct TwoPieceDoc {
     std::vector<uint32_t> charFcs;     // FCs of the character page (page 3)
 };
 
-struct Built {
-    ozParseState ps;
-    ozStream* main = nullptr;
-    ozStream* table = nullptr;
-};
-
-void page(std::vector<uint8_t>& main, uint32_t pn, const std::vector<uint32_t>& fcs, bool para) {
-    for (size_t i = 0; i < fcs.size(); ++i) put32(main, pn * 512 + 4 * i, fcs[i]);
-    (void)para;  // offsets stay 0: the runs have no exceptions
-    main[pn * 512 + 511] = static_cast<uint8_t>(fcs.size() - 1);
-}
-
-void build(Built& b, const TwoPieceDoc& d) {
-    std::vector<uint8_t> main(4 * 512, 0);
-    for (size_t i = 0; i < d.text0.size(); ++i) main[0x200 + i] = static_cast<uint8_t>(d.text0[i]);
-    for (size_t i = 0; i < d.text1.size(); ++i) put16(main, 0x300 + 2 * i, static_cast<uint8_t>(d.text1[i]));
-    page(main, 2, d.paraFcs, true);
-    page(main, 3, d.charFcs, false);
-
-    std::vector<uint8_t> table(0x200, 0);
-    uint32_t n0 = static_cast<uint32_t>(d.text0.size()), n1 = static_cast<uint32_t>(d.text1.size());
-    table[0] = 2;
-    put32(table, 1, 4 * 3 + 8 * 2);
-    put32(table, 5, 0);
-    put32(table, 9, n0);
-    put32(table, 13, n0 + n1);
-    put32(table, 17 + 2, 0x40000000u | (0x200 * 2));
-    put32(table, 25 + 2, 0x300);
-    uint32_t last = 0x300 + 2 * n1;
-    for (uint32_t at : {0x100u, 0x120u}) {
-        put32(table, at, 0x200);
-        put32(table, at + 4, last);
-    }
-    put32(table, 0x108, 2);
-    put32(table, 0x128, 3);
-
-    oz::streamMemoryCreate(b.ps.storage, &b.main, main);
-    oz::streamMemoryCreate(b.ps.storage, &b.table, table);
-    b.ps.mainStream = b.ps.dataStream = b.main;
-    b.ps.tableStream = b.ps.table0Stream = b.table;
-    FIB& f = b.ps.fib;
-    f.wIdent = 0xA5EC;
-    f.nFib = 0xC1;
-    f.lid = 0x409;
-    f.fcMin = 0x200;
-    f.fcMac = last;
-    f.ccpText = n0 + n1;
-    f.fcClx = 0;
-    f.lcbClx = 5 + 28;
-    f.fcPlcfbtePapx = 0x100;
-    f.lcbPlcfbtePapx = 12;
-    f.fcPlcfbteChpx = 0x120;
-    f.lcbPlcfbteChpx = 12;
+oztest::Word97Doc twoPieces(const TwoPieceDoc& d) {
+    oztest::Word97Doc doc;
+    doc.piece(static_cast<uint32_t>(d.text0.size()), doc.text8(0x200, d.text0));
+    doc.piece(static_cast<uint32_t>(d.text1.size()), doc.text16(0x300, d.text1));
+    doc.paragraphPage({2, d.paraFcs, {}});
+    doc.characterPage({3, d.charFcs, {}});
+    return doc;
 }
 
 }  // namespace
@@ -157,8 +104,7 @@ TEST(Walk, HandBuiltTwoPieceDocuments) {
     ozInitError();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Built b;
-        build(b, c.doc);
+        MemoryDoc b(twoPieces(c.doc));
         recorder().install(&b.ps);
         testing::internal::CaptureStderr();
         EXPECT_EQ(ozHtml(&b.ps), 0);
@@ -178,8 +124,7 @@ TEST(Walk, HandBuiltTwoPieceDocuments) {
 }
 
 TEST(Walk, MissingBinTablesStillGiveEveryCharacter) {
-    Built b;
-    build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x30E}});
+    MemoryDoc b(twoPieces({"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x30E}}));
     b.ps.fib.lcbPlcfbtePapx = 0;
     b.ps.fib.lcbPlcfbteChpx = 0;
     recorder().install(&b.ps);
@@ -194,8 +139,7 @@ TEST(Walk, MissingBinTablesStillGiveEveryCharacter) {
 TEST(Walk, TextPastTheStreamIsNotInvented) {
     // The piece table claims 200 characters in the second piece; the stream
     // ends after 0x800 bytes, so the walk hands out what is there.
-    Built b;
-    build(b, {"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}});
+    MemoryDoc b(twoPieces({"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}}));
     std::vector<uint8_t> t = oz::readAll(b.table);
     put32(t, 13, 5 + 2000);
     ozStream* table = nullptr;
@@ -212,17 +156,9 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
 }
 
 TEST(Walk, EveryCorpusDocument) {
-    std::vector<std::string> files;
-    for (const char* dir : {"", "generated/"}) {
-        DIR* d = opendir(corpus(dir).c_str());
-        if (!d && *dir == '\0') GTEST_SKIP() << "the corpus is not beside the project";
-        ASSERT_NE(d, nullptr);
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.substr(n.size() - 4) == ".doc") files.push_back(std::string(dir) + n);
-        }
-        closedir(d);
-    }
+    if (!oztest::exists(corpus(""))) GTEST_SKIP() << "the corpus is not beside the project";
+    ASSERT_TRUE(oztest::exists(corpus("generated/")));
+    const std::vector<std::string> files = oztest::corpusDocuments();
     ASSERT_GT(files.size(), 100u);
     for (const auto& f : files) {
         SCOPED_TRACE(f);

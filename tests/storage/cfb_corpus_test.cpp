@@ -1,7 +1,6 @@
 // Real documents through the compound-file reader: every stream's name, size
 // and checksum as an independent reader (python3-olefile) lists them, and the
 // five document streams handed out by ozOLEDecode.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +13,9 @@
 #include "storage/ole.h"
 #include "storage/support.h"
 #include "support/cfb_builder.h"
+#include "support/cfb_streams.h"
 #include "support/run.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -71,29 +72,7 @@ const DocCase kDocs[] = {
 
 std::string fixture(const char* name) { return std::string(OZ_FIXTURES_DIR) + "/" + name; }
 
-// Every stream of the container, read through its stream handle.
-std::map<std::string, std::vector<uint8_t>> allStreams(Cfb* fs) {
-    std::map<std::string, std::vector<uint8_t>> out;
-    std::vector<std::pair<PPS*, std::string>> work{{fs->pps.front().get(), "/"}};
-    while (!work.empty()) {
-        auto [dir, path] = work.back();
-        work.pop_back();
-        for (auto& c : dir->children) {
-            if (c->type == kPpsStorage) {
-                work.push_back({c.get(), path + c->name + "/"});
-                continue;
-            }
-            CfbStream* s = nullptr;
-            EXPECT_EQ(cfb_stream_open(&s, fs, path.c_str(), c->name.c_str(), 'r'), 0) << c->name;
-            if (!s) continue;
-            std::vector<uint8_t> buf(s->size);
-            EXPECT_TRUE(s->size == 0 || s->read_copy(s, buf.data(), s->size)) << c->name;
-            out[path + c->name] = std::move(buf);
-            cfb_stream_close(&s);
-        }
-    }
-    return out;
-}
+using cfbtest::allStreams;
 
 TEST(CfbCorpus, EveryStreamMatchesAnIndependentReader) {
     for (const auto& doc : kDocs) {
@@ -190,19 +169,10 @@ TEST(CfbCorpus, SweepEveryDocument) {
         // fallback reader finds a chain it cannot follow.
         {"clusterfuzz-testcase-POIHWPFFuzzer-5696094627495936.doc", {5, false}},
     };
-    std::vector<std::string> files;
-    for (const std::string& d : {dir, dir + "/generated"}) {
-        DIR* dp = opendir(d.c_str());
-        if (!dp) continue;
-        while (dirent* e = readdir(dp)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".doc") == 0) files.push_back(d + "/" + n);
-        }
-        closedir(dp);
-    }
+    const std::vector<std::string> files = oztest::corpusDocuments();
     ASSERT_FALSE(files.empty());
-    std::sort(files.begin(), files.end());
-    for (const auto& path : files) {
+    for (const auto& file : files) {
+        const std::string path = dir + "/" + file;
         std::string base = path.substr(path.rfind('/') + 1);
         SCOPED_TRACE(base);
         auto bytes = oztest::readBytes(path);

@@ -13,6 +13,7 @@
 
 #include "storage/cfb.h"
 #include "support/cfb_builder.h"
+#include "support/cfb_streams.h"
 #include "support/run.h"
 
 namespace {
@@ -74,25 +75,7 @@ std::map<std::string, std::vector<uint8_t>> readBack(const std::string& path) {
     EXPECT_EQ(r, 0) << msgs;
     EXPECT_EQ(msgs, "");
     if (r != 0) return out;
-    std::vector<std::pair<PPS*, std::string>> work{{fs->pps.front().get(), "/"}};
-    while (!work.empty()) {
-        auto [dir, p] = work.back();
-        work.pop_back();
-        for (auto& c : dir->children) {
-            if (c->type == kPpsStorage) {
-                work.push_back({c.get(), p + c->name + "/"});
-                continue;
-            }
-            CfbStream* s = nullptr;
-            if (cfb_stream_open(&s, fs, p.c_str(), c->name.c_str(), 'r') != 0) continue;
-            std::vector<uint8_t> buf(s->size);
-            if (s->size) {
-                EXPECT_TRUE(s->read_copy(s, buf.data(), s->size));
-            }
-            out[p + c->name] = buf;
-            cfb_stream_close(&s);
-        }
-    }
+    out = cfbtest::allStreams(fs);
     cfb_destroy(&fs);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "support/run.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -107,6 +109,32 @@ RunResult runOzruneTo(const std::vector<std::string>& args, const OutputTarget& 
     return runWith(argv, "", timeoutSeconds, &target);
 }
 
+RunResult convertInTempDir(const std::string& config, const std::string& doc, const std::vector<std::string>& extra) {
+    TempDir dir;
+    std::vector<std::string> args = {"--config", config};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"--dir", dir.path(), doc});
+    return runOzrune(args, dir.path());
+}
+
+std::string convertFixture(const std::string& fixture, const std::string& config, std::string* err) {
+    RunResult r = convertInTempDir(config, std::string(OZ_FIXTURES_DIR) + "/" + fixture);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    if (err) *err = r.err;
+    return r.out;
+}
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -115,6 +143,14 @@ std::string readFile(const std::string& path) {
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string readBack(FILE* f) {
+    fflush(f);
+    rewind(f);
+    std::string s;
+    for (int c; (c = fgetc(f)) != EOF;) s += static_cast<char>(c);
+    return s;
 }
 
 bool exists(const std::string& path) {

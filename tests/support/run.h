@@ -1,6 +1,7 @@
 // Runs the real Ozrune (or any command) and captures what it printed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,23 @@ struct OutputTarget {
 // standard error is captured, `out` stays empty.
 RunResult runOzruneTo(const std::vector<std::string>& args, const OutputTarget& target, int timeoutSeconds = 120);
 
+// Converts `doc` with the configuration `config` in a fresh private
+// directory, the run's working directory and its --dir: picture files go
+// there and go with it. `extra` options come before the file name.
+RunResult convertInTempDir(const std::string& config, const std::string& doc,
+                           const std::vector<std::string>& extra = {});
+
+// What tests/fixtures/<fixture> converts to with `config`; the conversion
+// must succeed (checked). `err`, when given, receives what it reported.
+std::string convertFixture(const std::string& fixture, const std::string& config, std::string* err = nullptr);
+
+// The program's path in PATH, or empty.
+std::string findProgram(const std::string& name);
+
 std::string readFile(const std::string& path);
 std::vector<uint8_t> readBytes(const std::string& path);
+// Everything written so far to `f`, a temporary file open for update.
+std::string readBack(FILE* f);
 bool exists(const std::string& path);
 // The directory temporary files go to: $TMPDIR, else /tmp.
 std::string tempBase();

@@ -7,4 +7,10 @@ oz::DocumentStorage& scratchStorage() {
     return storage;
 }
 
+ozStream* memStream(std::vector<uint8_t> bytes) {
+    ozStream* s = nullptr;
+    oz::streamMemoryCreate(scratchStorage(), &s, std::move(bytes));
+    return s;
+}
+
 }  // namespace oztest

@@ -1,7 +1,9 @@
 // Builds a Word 97 document by hand for tests: text placed anywhere in the
 // document stream, a piece table (with property modifiers and grpprls),
 // paragraph and character pages, and the FIB that names them. The result is
-// compound-file bytes that Ozrune opens like any document.
+// compound-file bytes that Ozrune opens like any document, or the two
+// streams and the FIB's values for them, for tests that set up a parse state
+// themselves.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "model/fib.h"
+#include "support/bytes.h"
 #include "support/cfb_builder.h"
 
 namespace oztest {
@@ -26,12 +29,14 @@ public:
     // 8-bit text at a file position; returns the PCD's stored fc.
     uint32_t text8(uint32_t at, const std::string& s) {
         grow(at + s.size());
+        textAt(at, at + s.size());
         for (size_t i = 0; i < s.size(); ++i) main_[at + i] = static_cast<uint8_t>(s[i]);
         return 0x40000000u | (at * 2);
     }
     // 16-bit text (ASCII given as bytes) at a file position.
     uint32_t text16(uint32_t at, const std::string& s) {
         grow(at + 2 * s.size());
+        textAt(at, at + 2 * s.size());
         for (size_t i = 0; i < s.size(); ++i) put16(main_, at + 2 * i, static_cast<uint8_t>(s[i]));
         return at;
     }
@@ -48,35 +53,54 @@ public:
     bool emptyPieceTable = false;
     uint16_t lid = 0x409;
 
-    std::vector<uint8_t> compoundFile() const {
-        std::vector<uint8_t> main = main_;
-        std::vector<uint8_t> table;
+    // The document stream (its first 0x400 bytes left for the FIB), the table
+    // stream, and what the FIB says of them.
+    struct Streams {
+        std::vector<uint8_t> main, table;
+        uint32_t fcClx = 0, lcbClx = 0;
+        uint32_t fcPlcfbtePapx = 0, lcbPlcfbtePapx = 0, fcPlcfbteChpx = 0, lcbPlcfbteChpx = 0;
+        uint32_t ccpText = 0;
+        uint32_t textStart = 0, textEnd = 0;  // the span the text was written to
+    };
+
+    Streams streams() const {
+        Streams s;
+        s.main = main_;
+        std::vector<uint8_t>& main = s.main;
+        std::vector<uint8_t>& table = s.table;
         // Piece table: the grpprls, then the pieces.
         uint32_t fcClx = 0;
         if (!emptyPieceTable) {
             for (const auto& g : grpprls_) {
                 table.push_back(1);
-                append16(table, static_cast<uint16_t>(g.size()));
+                put16(table, static_cast<uint16_t>(g.size()));
                 table.insert(table.end(), g.begin(), g.end());
             }
             table.push_back(2);
-            append32(table, static_cast<uint32_t>(4 * (pieces_.size() + 1) + 8 * pieces_.size()));
+            put32(table, static_cast<uint32_t>(4 * (pieces_.size() + 1) + 8 * pieces_.size()));
             uint32_t cp = 0;
-            append32(table, 0);
-            for (const auto& p : pieces_) append32(table, cp += p.chars);
+            put32(table, 0);
+            for (const auto& p : pieces_) put32(table, cp += p.chars);
             for (const auto& p : pieces_) {
-                append16(table, 0);
-                append32(table, p.storedFc);
-                append16(table, p.prm);
+                put16(table, 0);
+                put32(table, p.storedFc);
+                put16(table, p.prm);
             }
         }
-        uint32_t lcbClx = static_cast<uint32_t>(table.size()) - fcClx;
-        uint32_t fcPap = 0, lcbPap = 0, fcChp = 0, lcbChp = 0;
-        binTable(main, table, paraPages_, true, fcPap, lcbPap);
-        binTable(main, table, charPages_, false, fcChp, lcbChp);
-        uint32_t ccp = 0;
-        for (const auto& p : pieces_) ccp += p.chars;
+        s.fcClx = fcClx;
+        s.lcbClx = static_cast<uint32_t>(table.size()) - fcClx;
+        binTable(main, table, paraPages_, true, s.fcPlcfbtePapx, s.lcbPlcfbtePapx);
+        binTable(main, table, charPages_, false, s.fcPlcfbteChpx, s.lcbPlcfbteChpx);
+        for (const auto& p : pieces_) s.ccpText += p.chars;
+        s.textStart = textStart_;
+        s.textEnd = textEnd_;
+        return s;
+    }
 
+    std::vector<uint8_t> compoundFile() const {
+        Streams s = streams();
+        std::vector<uint8_t>& main = s.main;
+        std::vector<uint8_t>& table = s.table;
         // The FIB: a Word 97 fast-saved document whose table stream is 0Table.
         grow(main, 0x400);
         put16(main, 0x00, 0xA5EC);
@@ -85,57 +109,18 @@ public:
         put16(main, 0x0A, 0x0004);  // fComplex
         put32(main, 0x18, 0x400);
         put32(main, 0x1C, static_cast<uint32_t>(main.size()));
-        put32(main, 0x4C, ccp);
-        setPair(main, "Clx", fcClx, lcbClx);
-        setPair(main, "PlcfbtePapx", fcPap, lcbPap);
-        setPair(main, "PlcfbteChpx", fcChp, lcbChp);
+        put32(main, 0x4C, s.ccpText);
+        setPair(main, "Clx", s.fcClx, s.lcbClx);
+        setPair(main, "PlcfbtePapx", s.fcPlcfbtePapx, s.lcbPlcfbtePapx);
+        setPair(main, "PlcfbteChpx", s.fcPlcfbteChpx, s.lcbPlcfbteChpx);
         for (const auto& p : pairs_) setPair(main, p.name, p.fc, p.lcb);
         if (table.size() < 4096) table.resize(4096, 0);  // an ordinary stream, not a small one
         if (main.size() < 4096) main.resize(4096, 0);
         return cfbtest::build({{"WordDocument", main}, {"0Table", table}}).bytes;
     }
 
-    static void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-        grow(b, at + 2);
-        b[at] = static_cast<uint8_t>(v);
-        b[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    static void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-        grow(b, at + 4);
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-
-private:
-    struct PieceDef {
-        uint32_t chars;
-        uint32_t storedFc;
-        uint16_t prm;
-    };
-    struct PairDef {
-        const char* name;
-        uint32_t fc, lcb;
-    };
-
-    static void grow(std::vector<uint8_t>& b, size_t n) {
-        if (b.size() < n) b.resize(n, 0);
-    }
-    void grow(size_t n) { grow(main_, n); }
-    static void append16(std::vector<uint8_t>& b, uint16_t v) { put16(b, b.size(), v); }
-    static void append32(std::vector<uint8_t>& b, uint32_t v) { put32(b, b.size(), v); }
-
-    // Writes each page at pn * 512 of the document stream and its bin table
-    // (Word 97: U32 FCs, then U32 page numbers) at the end of the table stream.
-    static void binTable(std::vector<uint8_t>& main, std::vector<uint8_t>& table, const std::vector<Page>& pages,
-                         bool para, uint32_t& fc, uint32_t& lcb) {
-        if (pages.empty()) return;
-        for (const auto& p : pages) writePage(main, p, para);
-        fc = static_cast<uint32_t>(table.size());
-        for (const auto& p : pages) append32(table, p.fcs.front());
-        append32(table, pages.back().fcs.back());
-        for (const auto& p : pages) append32(table, p.pn);
-        lcb = static_cast<uint32_t>(table.size()) - fc;
-    }
-
+    // A paragraph or character page at pn * 512 of the stream: its FCs, the
+    // run exceptions (a run without a grpprl has none) and the run count.
     static void writePage(std::vector<uint8_t>& main, const Page& p, bool para) {
         size_t base = size_t(p.pn) * 512;
         grow(main, base + 512);
@@ -164,6 +149,39 @@ private:
         main[base + 511] = static_cast<uint8_t>(crun);
     }
 
+private:
+    struct PieceDef {
+        uint32_t chars;
+        uint32_t storedFc;
+        uint16_t prm;
+    };
+    struct PairDef {
+        const char* name;
+        uint32_t fc, lcb;
+    };
+
+    static void grow(std::vector<uint8_t>& b, size_t n) {
+        if (b.size() < n) b.resize(n, 0);
+    }
+    void grow(size_t n) { grow(main_, n); }
+    void textAt(size_t start, size_t end) {
+        if (textEnd_ == 0 || start < textStart_) textStart_ = static_cast<uint32_t>(start);
+        if (end > textEnd_) textEnd_ = static_cast<uint32_t>(end);
+    }
+
+    // Writes each page at pn * 512 of the document stream and its bin table
+    // (Word 97: U32 FCs, then U32 page numbers) at the end of the table stream.
+    static void binTable(std::vector<uint8_t>& main, std::vector<uint8_t>& table, const std::vector<Page>& pages,
+                         bool para, uint32_t& fc, uint32_t& lcb) {
+        if (pages.empty()) return;
+        for (const auto& p : pages) writePage(main, p, para);
+        fc = static_cast<uint32_t>(table.size());
+        for (const auto& p : pages) put32(table, p.fcs.front());
+        put32(table, pages.back().fcs.back());
+        for (const auto& p : pages) put32(table, p.pn);
+        lcb = static_cast<uint32_t>(table.size()) - fc;
+    }
+
     static void setPair(std::vector<uint8_t>& main, const char* name, uint32_t fc, uint32_t lcb) {
         for (size_t k = 0; k < ozFIBPairCount; ++k) {
             if (std::string(oz::fibPair(k).name) != name) continue;
@@ -179,6 +197,7 @@ private:
     std::vector<std::vector<uint8_t>> grpprls_;
     std::vector<Page> paraPages_, charPages_;
     std::vector<PairDef> pairs_;
+    uint32_t textStart_ = 0, textEnd_ = 0;
 };
 
 }  // namespace oztest
