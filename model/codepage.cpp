@@ -67,7 +67,6 @@ const char* textCodePage(int version, uint16_t lid, const FFN_STTBF& fonts, int 
     return lidCodePage(lid);
 }
 
-
 const char* runCodePage(const ozParseState* ps, const CHP& chp) {
     return textCodePage(versionOf(ps), runLid(ps, chp), ps->fonts, chp.ftc);
 }
@@ -84,10 +83,9 @@ const char* stringCodePage(const ozParseState* ps) {
 }
 
 bool namesOtherCodePage(const ozParseState* ps) {
-    for (const FFN& font : ps->fonts.ffns) {
-        const char* cp = charsetCodePage(font.chs);
-        if (cp && std::strcmp(cp, "CP1252") != 0) return true;
-    }
+    // Every character set a font can name stands for a code page other than CP1252.
+    for (const FFN& font : ps->fonts.ffns)
+        if (charsetCodePage(font.chs)) return true;
     const auto& styles = ps->stsh.std;
     for (size_t istd = 0; istd < styles.size(); ++istd) {
         if (styles[istd].sgc != sgcPara && styles[istd].sgc != sgcChp) continue;
