@@ -7,6 +7,8 @@ if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(libgtest-dev python3 python3-olefile tidy clang libclang-rt-14-dev)
   # pdflatex for the LaTeX configurations; Cyrillic support for koi8-r output.
   pkgs+=(texlive-latex-base texlive-lang-cyrillic)
+  # pdftotext, to read a compiled PDF's text back.
+  pkgs+=(poppler-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,10 +1,12 @@
 // The shipped LaTeX configurations give documents that pdflatex compiles, in
-// every output charset, with the input encoding that charset needs.
+// every output charset, with the input encoding that charset needs, and
+// whose PDF reads as the document does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,12 +50,20 @@ struct Compiled {
     std::string tex;   // the converted document
     std::string log;   // pdflatex's transcript
     std::string why;   // what went wrong, for the failure message
+    std::string text;  // the PDF's text, when asked for
 };
 
+// The text of a PDF as pdftotext reads it, in reading order.
+std::string pdfText(const std::string& dir, const std::string& pdf) {
+    auto r = oztest::run({findProgram("pdftotext"), pdf, "-"}, dir, 120);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
 // Converts a fixture with a configuration (and options) and compiles the
-// result in a fresh directory.
+// result in a fresh directory; with readText, reads the PDF's text back.
 Compiled convertAndCompile(const std::string& fixture, const std::string& config,
-                           const std::vector<std::string>& extra = {}) {
+                           const std::vector<std::string>& extra = {}, bool readText = false) {
     Compiled c;
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();
@@ -76,6 +86,7 @@ Compiled convertAndCompile(const std::string& fixture, const std::string& config
     c.log = oztest::readFile(dir + "/doc.log");
     c.ok = tex.status == 0 && oztest::exists(dir + "/doc.pdf");
     if (!c.ok) c.why = "pdflatex status " + std::to_string(tex.status) + "\n" + errorsIn(c.log);
+    if (c.ok && readText) c.text = pdfText(dir, "doc.pdf");
     return c;
 }
 
@@ -264,6 +275,32 @@ TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
             for (const std::string& sty : styles)
                 EXPECT_NE(base.find(sty + "\n"), std::string::npos) << sty << " is not base LaTeX";
         }
+    }
+}
+
+// The list labels of the feature sample as the PDF shows them: a list of
+// three items whose second holds a list two levels deep, then a list that
+// starts at five. The item after a nested list keeps its label, and no label
+// strays onto the next item.
+TEST(LaTeXCompile, ListLabelsAfterANestedList) {
+    REQUIRE_PDFLATEX();
+    if (findProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed (tools/deps.sh --test)";
+    for (const std::string& config : {kLaTeX, kClean}) {
+        SCOPED_TRACE(config);
+        Compiled c = convertAndCompile("sample.doc", config, {}, true);
+        ASSERT_TRUE(c.ok) << c.why;
+        // The labels are the numbers that begin lines between the two headings.
+        std::stringstream in(c.text);
+        std::string line, labels;
+        bool inLists = false;
+        const std::regex label(R"(^\s*(\d+)\.(\s|$))");
+        while (std::getline(in, line)) {
+            if (line == "Lists") inLists = true;
+            if (line == "Tables") break;
+            std::smatch m;
+            if (inLists && std::regex_search(line, m, label)) labels += m[1].str() + " ";
+        }
+        EXPECT_EQ(labels, "1 2 1 2 1 3 5 6 ") << c.text;
     }
 }
 
