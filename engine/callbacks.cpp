@@ -20,8 +20,6 @@ void printTemplate(ExpandData* ed, int t, int k) {
     const oz::SlotText* slot = ed->configuration->slot(t, k);
     if (!slot) return;
     oz::expandSlot(ed, *slot);
-    // The document's structure never lands inside a link's markup.
-    if (!ed->output.empty()) ed->fields.endStretch(ed->out);
     oz::flushOutput(ed);
 }
 

@@ -98,7 +98,12 @@ void oz::appendFixed(ExpandData* ed, double value, int precision) {
 }
 
 void oz::flushOutput(ExpandData* ed) {
-    if (!ed->output.empty()) ed->out.bytes(ed->output.data(), ed->output.size());
+    if (!ed->output.empty()) {
+        // A template's markup never lands inside a link's: the link closes
+        // first and opens again before its next text.
+        ed->fields.endStretch(ed->out);
+        ed->out.bytes(ed->output.data(), ed->output.size());
+    }
     ed->output.clear();
     ed->outputLength = 0;
 }

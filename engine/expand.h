@@ -131,7 +131,8 @@ void appendDecimal(ExpandData* ed, long long value);
 void appendFixed(ExpandData* ed, double value, int precision);
 }  // namespace oz
 namespace oz {
-// Writes the output built so far to the run's output and empties it.
+// Writes the output built so far to the run's output and empties it; a link
+// open in the document's text is closed before it.
 void flushOutput(ExpandData* ed);
 }  // namespace oz
 // Writes the document title (string 2 of the table) through the character

@@ -52,9 +52,12 @@ void appendMM(ExpandData* ed, double mm) {
 // Text taken from the document goes through the character output, as the
 // document's own characters do, so that the markup's entities and the output
 // charset apply to it; what the expansion built so far goes out first to keep
-// the order. A value expansion is read, not printed: the text has no place in it.
+// the order. The text is part of the template: a link open around the
+// template closes before either. A value expansion is read, not printed: the
+// text has no place in it.
 void writeDocumentText(ExpandData* ed, const std::u16string& text) {
     if (ed->valueDepth > 0) return;
+    if (!text.empty() && text[0] != 0) ed->fields.endStretch(ed->out);
     oz::flushOutput(ed);
     for (char16_t u : text) {
         if (u == 0) break;

@@ -1,6 +1,7 @@
 // The shipped LaTeX configurations give documents that pdflatex compiles, in
 // every output charset, with the input encoding that charset needs, and
-// whose PDF reads as the document does.
+// whose PDF reads as the document does. Markup written for a link keeps out
+// of the templates' markup in every shipped configuration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,6 +305,77 @@ TEST(LaTeXCompile, ListLabelsAfterANestedList) {
     }
 }
 
+// A conversion driven through the callbacks by hand with a shipped
+// configuration, its output written to doc.tex in a fresh directory where
+// it can be compiled.
+struct HandRun {
+    StateData sd;
+    ozParseState ps;
+    ExpandData ed;
+    oztest::TempDir tmp;
+    FILE* file = nullptr;
+    oztest::StderrCapture quiet;
+    CHP special;
+
+    explicit HandRun(const std::string& config, oz::FieldMarkup markup) {
+        ozInitStateData(&sd);
+        sd.configFile = ozOpenConfig(config.c_str());
+        if (!sd.configFile || ozParseConfig(&sd) != 0) ADD_FAILURE() << "cannot read " << config;
+        ps.fileName = "hand-built.doc";
+        ed.configuration = &sd;
+        ed.fields.markup = markup;
+        ed.charset = "UTF-8";
+        ed.charsetGiven = true;
+        ps.handlerData = &ed;
+        file = fopen(path().c_str(), "wb");
+        if (!file) ADD_FAILURE() << "cannot write " << path();
+        else ed.out.setSink(file);
+        special.fSpec = 1;
+    }
+    ~HandRun() {
+        if (file) fclose(file);
+    }
+    HandRun(const HandRun&) = delete;
+    HandRun& operator=(const HandRun&) = delete;
+
+    std::string dir() const { return tmp.path(); }
+    std::string path() const { return tmp.path() + "/doc.tex"; }
+    void element(int tag, void* props) { myelehandler(&ps, tag, props, 0); }
+    void text(const char* s) {
+        for (; *s; ++s) myCharProc(&ps, static_cast<uint8_t>(*s), 0, 0x409);
+    }
+    // A link's field up to its result: the begin mark, the command, the separator.
+    void linkTo(const char* command) {
+        mySpecCharProc(&ps, 0x13, &special);
+        text(command);
+        mySpecCharProc(&ps, 0x14, &special);
+    }
+    void fieldEnd() { mySpecCharProc(&ps, 0x15, &special); }
+    // Ends the document and gives back all that was written.
+    std::string finish() {
+        mydochandler(&ps, TagDocEnd);
+        ed.out.flushChar();
+        ed.out.flush();
+        if (file) fclose(file);
+        file = nullptr;
+        return oztest::readFile(path());
+    }
+    // pdflatex's verdict on what was written: empty when it compiled.
+    std::string compileErrors() {
+        auto compiled =
+            oztest::run({findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir(), 300);
+        if (compiled.status == 0 && oztest::exists(dir() + "/doc.pdf")) return "";
+        return "pdflatex status " + std::to_string(compiled.status) + "\n" +
+               errorsIn(oztest::readFile(dir() + "/doc.log"));
+    }
+};
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
 // A link whose text crosses a paragraph end and runs of different
 // formatting: TeX takes no paragraph inside \href, so the link is written
 // again after each piece of markup of the document's structure (three times
@@ -314,74 +386,115 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
     const std::pair<std::string, size_t> configs[] = {{kLaTeX, 3}, {kClean, 2}};
     for (const auto& [config, pieces] : configs) {
         SCOPED_TRACE(config);
-        StateData sd;
-        ozInitStateData(&sd);
-        sd.configFile = ozOpenConfig(config.c_str());
-        ASSERT_TRUE(sd.configFile);
-        ASSERT_EQ(ozParseConfig(&sd), 0);
-        ozParseState ps;
-        ps.fileName = "hand-built.doc";
-        ExpandData ed;
-        ed.configuration = &sd;
-        ed.fields.markup = oz::FieldMarkup::LaTeX;
-        ed.charset = "UTF-8";
-        ed.charsetGiven = true;
-        ps.handlerData = &ed;
-
-        const oztest::TempDir tmp;
-        const std::string& dir = tmp.path();
-        FILE* tex = fopen((dir + "/doc.tex").c_str(), "wb");
-        ASSERT_TRUE(tex);
-        ed.out.setSink(tex);
-        oztest::StderrCapture quiet;
-
+        HandRun run(config, oz::FieldMarkup::LaTeX);
         SEP sep;
         PAP pap;
         CHP plain;
         CHP bold;
         bold.fBold = 1;
-        CHP special;
-        special.fSpec = 1;
-        auto text = [&](const char* s) {
-            for (; *s; ++s) myCharProc(&ps, static_cast<uint8_t>(*s), 0, 0x409);
-        };
-        mydochandler(&ps, TagDocBegin);
-        myelehandler(&ps, TagSectionBegin, &sep, 0);
-        myelehandler(&ps, TagParaBegin, &pap, 0);
-        myelehandler(&ps, TagCharPropBegin, &plain, 0);
-        text("Before ");
-        mySpecCharProc(&ps, 0x13, &special);
-        text(" HYPERLINK \"http://example.org/a b_c~d&e=%41#top\" \\o \"tip\" ");
-        mySpecCharProc(&ps, 0x14, &special);
-        text("first 50% & more");
-        myelehandler(&ps, TagCharPropEnd, &plain, 0);
-        myelehandler(&ps, TagCharPropBegin, &bold, 0);
-        text(" bold");
-        myCharProc(&ps, 13, 0, 0x409);
-        myelehandler(&ps, TagParaEnd, &pap, 0);
-        myelehandler(&ps, TagParaBegin, &pap, 0);
-        myelehandler(&ps, TagCharPropBegin, &bold, 0);
-        text("second #2");
-        mySpecCharProc(&ps, 0x15, &special);
-        text(" after.");
-        myCharProc(&ps, 13, 0, 0x409);
-        myelehandler(&ps, TagCharPropEnd, &bold, 0);
-        myelehandler(&ps, TagParaEnd, &pap, 0);
-        myelehandler(&ps, TagSectionEnd, &sep, 0);
-        mydochandler(&ps, TagDocEnd);
-        ed.out.flushChar();
-        ed.out.flush();
-        fclose(tex);
-        ozReleaseStateData(&sd);
+        mydochandler(&run.ps, TagDocBegin);
+        run.element(TagSectionBegin, &sep);
+        run.element(TagParaBegin, &pap);
+        run.element(TagCharPropBegin, &plain);
+        run.text("Before ");
+        run.linkTo(" HYPERLINK \"http://example.org/a b_c~d&e=%41#top\" \\o \"tip\" ");
+        run.text("first 50% & more");
+        run.element(TagCharPropEnd, &plain);
+        run.element(TagCharPropBegin, &bold);
+        run.text(" bold");
+        myCharProc(&run.ps, 13, 0, 0x409);
+        run.element(TagParaEnd, &pap);
+        run.element(TagParaBegin, &pap);
+        run.element(TagCharPropBegin, &bold);
+        run.text("second #2");
+        run.fieldEnd();
+        run.text(" after.");
+        myCharProc(&run.ps, 13, 0, 0x409);
+        run.element(TagCharPropEnd, &bold);
+        run.element(TagParaEnd, &pap);
+        run.element(TagSectionEnd, &sep);
+        const std::string out = run.finish();
+        EXPECT_EQ(countOf(out, "\\href{http://example.org/a\\%20b_c\\%7Ed&e=\\%41\\#top}{"), pieces) << out;
+        EXPECT_EQ(run.compileErrors(), "");
+    }
+}
 
-        const std::string out = oztest::readFile(dir + "/doc.tex");
-        const std::string href = "\\href{http://example.org/a\\%20b_c\\%7Ed&e=\\%41\\#top}{";
-        size_t n = 0;
-        for (size_t p = out.find(href); p != std::string::npos; p = out.find(href, p + 1)) ++n;
-        EXPECT_EQ(n, pieces) << out;
-        auto compiled = oztest::run({findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, dir, 300);
-        EXPECT_EQ(compiled.status, 0) << errorsIn(oztest::readFile(dir + "/doc.log"));
-        EXPECT_TRUE(oztest::exists(dir + "/doc.pdf"));
+// A comment, and a run whose field result was changed, that begin inside a
+// link's text: both templates write document text (the comment's initials,
+// the revision's text) in the middle of their markup, and the link's markup
+// is closed before the template begins and opened again after it, never
+// inside it. The HTML is what HTML Tidy accepts and the LaTeX compiles.
+TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
+    struct Case {
+        std::string config;
+        oz::FieldMarkup markup;
+        std::vector<std::string> present;  // in this order
+    };
+    const std::string html = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
+    const Case cases[] = {
+        {html, oz::FieldMarkup::Html,
+         {"Read <a href=\"http://example.org/\">this </a><mark class=\"comment\" title=\"Comment by author 2 (M&amp;V)\">",
+          "<a href=\"http://example.org/\">noted</a></mark><a href=\"http://example.org/\"> and </a>"
+          "<span title=\"Field result changed by author 3, &lt;old&gt;, ",
+          "\"><a href=\"http://example.org/\">changed</a>.</span>"}},
+        {kLaTeX, oz::FieldMarkup::LaTeX,
+         {"Read \\href{http://example.org/}{this }\\ozcommentbegin{}\\href{http://example.org/}{noted}\\ozcommentend{}"
+          "\\href{http://example.org/}{ and changed}."}},
+        {kClean, oz::FieldMarkup::LaTeX,
+         {"Read \\href{http://example.org/}{this noted and changed}."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        HandRun run(c.config, c.markup);
+        SEP sep;
+        PAP pap;
+        CHP plain;
+        CHP changed;
+        changed.fDispFldRMark = 1;
+        changed.ibstDispFldRMark = 3;
+        const char16_t was[] = u"<old>";
+        std::copy(std::begin(was), std::end(was), changed.xstDispFldRMark);
+        ATRD comment;
+        comment.ibst = 2;
+        comment.xstUsrInitl = {3, 'M', '&', 'V'};
+        mydochandler(&run.ps, TagDocBegin);
+        run.element(TagSectionBegin, &sep);
+        run.element(TagParaBegin, &pap);
+        run.element(TagCharPropBegin, &plain);
+        run.text("Read ");
+        run.linkTo(" HYPERLINK \"http://example.org/\" ");
+        run.text("this ");
+        run.element(TagCommentBegin, &comment);
+        run.text("noted");
+        run.element(TagCommentEnd, &comment);
+        run.text(" and ");
+        run.element(TagCharPropEnd, &plain);
+        run.element(TagCharPropBegin, &changed);
+        run.text("changed");
+        run.fieldEnd();
+        run.text(".");
+        myCharProc(&run.ps, 13, 0, 0x409);
+        run.element(TagCharPropEnd, &changed);
+        run.element(TagParaEnd, &pap);
+        run.element(TagSectionEnd, &sep);
+        const std::string out = run.finish();
+        size_t at = 0;
+        for (const std::string& piece : c.present) {
+            size_t found = out.find(piece, at);
+            EXPECT_NE(found, std::string::npos) << piece << "\nin\n" << out;
+            if (found != std::string::npos) at = found + piece.size();
+        }
+        if (c.markup == oz::FieldMarkup::Html) {
+            EXPECT_EQ(countOf(out, "<a href"), countOf(out, "</a>")) << out;
+            const std::string tidy = findProgram("tidy");
+            if (tidy.empty()) continue;
+            // Exit status 2: errors; 1: warnings only.
+            auto t = oztest::run({tidy, "-q", "-e", run.path()}, run.dir(), 120);
+            EXPECT_LT(t.status, 2) << t.err;
+            EXPECT_EQ(t.err.find("<a>"), std::string::npos) << t.err;
+        } else if (!findProgram("pdflatex").empty()) {
+            EXPECT_EQ(run.compileErrors(), "");
+        }
     }
 }
 
