@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,12 +293,15 @@ TEST(LaTeXCompile, ListLabelsAfterANestedList) {
         std::stringstream in(c.text);
         std::string line, labels;
         bool inLists = false;
-        const std::regex label(R"(^\s*(\d+)\.(\s|$))");
         while (std::getline(in, line)) {
             if (line == "Lists") inLists = true;
             if (line == "Tables") break;
-            std::smatch m;
-            if (inLists && std::regex_search(line, m, label)) labels += m[1].str() + " ";
+            size_t from = line.find_first_not_of(" \t");
+            if (!inLists || from == std::string::npos) continue;
+            size_t to = line.find_first_not_of("0123456789", from);
+            bool label = to != from && to != std::string::npos && line[to] == '.' &&
+                         (to + 1 == line.size() || line[to + 1] == ' ');
+            if (label) labels += line.substr(from, to - from) + " ";
         }
         EXPECT_EQ(labels, "1 2 1 2 1 3 5 6 ") << c.text;
     }
@@ -316,6 +318,8 @@ struct HandRun {
     FILE* file = nullptr;
     oztest::StderrCapture quiet;
     CHP special;
+    SEP sep;
+    PAP pap;
 
     explicit HandRun(const std::string& config, oz::FieldMarkup markup) {
         ozInitStateData(&sd);
@@ -341,6 +345,20 @@ struct HandRun {
     std::string dir() const { return tmp.path(); }
     std::string path() const { return tmp.path() + "/doc.tex"; }
     void element(int tag, void* props) { myelehandler(&ps, tag, props, 0); }
+    // The document, its section and a paragraph begin, with a run of `chp`.
+    void start(CHP* chp) {
+        mydochandler(&ps, TagDocBegin);
+        element(TagSectionBegin, &sep);
+        element(TagParaBegin, &pap);
+        element(TagCharPropBegin, chp);
+    }
+    // A paragraph mark and the paragraph's end; the run of `chp` ends
+    // before it, or goes on into the next paragraph when `chp` is null.
+    void endParagraph(CHP* chp) {
+        myCharProc(&ps, 13, 0, 0x409);
+        if (chp) element(TagCharPropEnd, chp);
+        element(TagParaEnd, &pap);
+    }
     void text(const char* s) {
         for (; *s; ++s) myCharProc(&ps, static_cast<uint8_t>(*s), 0, 0x409);
     }
@@ -351,8 +369,9 @@ struct HandRun {
         mySpecCharProc(&ps, 0x14, &special);
     }
     void fieldEnd() { mySpecCharProc(&ps, 0x15, &special); }
-    // Ends the document and gives back all that was written.
+    // Ends the section and the document and gives back all that was written.
     std::string finish() {
+        element(TagSectionEnd, &sep);
         mydochandler(&ps, TagDocEnd);
         ed.out.flushChar();
         ed.out.flush();
@@ -387,32 +406,23 @@ TEST(LaTeXCompile, LinkAcrossParagraphsAndRuns) {
     for (const auto& [config, pieces] : configs) {
         SCOPED_TRACE(config);
         HandRun run(config, oz::FieldMarkup::LaTeX);
-        SEP sep;
-        PAP pap;
         CHP plain;
         CHP bold;
         bold.fBold = 1;
-        mydochandler(&run.ps, TagDocBegin);
-        run.element(TagSectionBegin, &sep);
-        run.element(TagParaBegin, &pap);
-        run.element(TagCharPropBegin, &plain);
+        run.start(&plain);
         run.text("Before ");
         run.linkTo(" HYPERLINK \"http://example.org/a b_c~d&e=%41#top\" \\o \"tip\" ");
         run.text("first 50% & more");
         run.element(TagCharPropEnd, &plain);
         run.element(TagCharPropBegin, &bold);
         run.text(" bold");
-        myCharProc(&run.ps, 13, 0, 0x409);
-        run.element(TagParaEnd, &pap);
-        run.element(TagParaBegin, &pap);
+        run.endParagraph(nullptr);
+        run.element(TagParaBegin, &run.pap);
         run.element(TagCharPropBegin, &bold);
         run.text("second #2");
         run.fieldEnd();
         run.text(" after.");
-        myCharProc(&run.ps, 13, 0, 0x409);
-        run.element(TagCharPropEnd, &bold);
-        run.element(TagParaEnd, &pap);
-        run.element(TagSectionEnd, &sep);
+        run.endParagraph(&bold);
         const std::string out = run.finish();
         EXPECT_EQ(countOf(out, "\\href{http://example.org/a\\%20b_c\\%7Ed&e=\\%41\\#top}{"), pieces) << out;
         EXPECT_EQ(run.compileErrors(), "");
@@ -446,8 +456,6 @@ TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         HandRun run(c.config, c.markup);
-        SEP sep;
-        PAP pap;
         CHP plain;
         CHP changed;
         changed.fDispFldRMark = 1;
@@ -457,10 +465,7 @@ TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
         ATRD comment;
         comment.ibst = 2;
         comment.xstUsrInitl = {3, 'M', '&', 'V'};
-        mydochandler(&run.ps, TagDocBegin);
-        run.element(TagSectionBegin, &sep);
-        run.element(TagParaBegin, &pap);
-        run.element(TagCharPropBegin, &plain);
+        run.start(&plain);
         run.text("Read ");
         run.linkTo(" HYPERLINK \"http://example.org/\" ");
         run.text("this ");
@@ -473,10 +478,7 @@ TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
         run.text("changed");
         run.fieldEnd();
         run.text(".");
-        myCharProc(&run.ps, 13, 0, 0x409);
-        run.element(TagCharPropEnd, &changed);
-        run.element(TagParaEnd, &pap);
-        run.element(TagSectionEnd, &sep);
+        run.endParagraph(&changed);
         const std::string out = run.finish();
         size_t at = 0;
         for (const std::string& piece : c.present) {
