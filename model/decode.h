@@ -96,6 +96,10 @@ public:
         (void)pap, (void)next, (void)paraLim, (void)result;
         return false;
     }
+    // At a cell paragraph (fInTable without fTtp) that starts at cp in
+    // `piece`: the table's grid, once per table, and the row's TAP into the
+    // PAP, from a look-ahead through the paragraphs that follow.
+    virtual void tableLookAhead(PAP& pap, uint32_t cp, uint32_t piece) = 0;
     // The run around cp (at fc) while walking `piece`; false (bounds
     // unchanged) when it cannot be found. *warnGap: whether a run that
     // starts before fc while none is open is worth a warning.

@@ -8,6 +8,7 @@
 #include "model/decode.h"
 #include "model/oz.h"
 #include "model/sprm.h"
+#include "model/table.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -108,6 +109,11 @@ public:
         }
         ozAssembleSimplePAP(version_, &next, nextLim, &page, &ps_->stsh, ps_->dataStream);
         ozAssembleComplexPAP(version_, &next, p, &ps_->stsh, &ps_->clx, ps_->dataStream);
+    }
+
+    void tableLookAhead(PAP& pap, uint32_t cp, uint32_t piece) override {
+        ozGetComplexFullTableInit(ps_, version_, cp, t_.papBins, piece, &memo_);
+        ozGetComplexRowTap(ps_, &pap, version_, cp, t_.papBins, piece, &memo_);
     }
 
     bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t piece,

@@ -174,6 +174,10 @@ public:
         *result = aheadResult_;
         return true;
     }
+    void tableLookAhead(PAP& pap, uint32_t cp, uint32_t) override {
+        ozGetFullTableInit(ps_, version_, cp, t_.papBins);
+        ozGetRowTap(ps_, &pap, version_, cp, t_.papBins);
+    }
     bool runBounds(CHPX_FKP& page, uint32_t& first, uint32_t& lim, uint32_t cp, uint32_t, uint32_t,
                    bool& warnGap) override {
         warnGap = true;
@@ -315,8 +319,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 if (!pap.fInTable) {
                     ps->tableAnalysed = 0;
                 } else if (!pap.fTtp) {
-                    ozGetFullTableInit(ps, version, cp, t.papBins);
-                    ozGetRowTap(ps, &pap, version, cp, t.papBins);
+                    steps.tableLookAhead(pap, cp, piece);
                 }
                 ozHandleElement(ps, TagParaBegin, &pap, papChanged);
                 runLim = fc;

@@ -62,47 +62,98 @@ constexpr uint8_t cellbgcolors[kTableLooks][4][4] = {
 
 // ---- Stepping through paragraphs -------------------------------------------
 
-oz::SimpleParagraphStepper::SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins)
-    : ps_(ps), version_(version), cp_(cp), bins_(bins) {
+namespace {
+
+// Where a CP lies: its piece, that piece's first CP and FC, its character
+// width, and the CP up to which the stream holds the piece's text (the walk
+// reads no further).
+struct PieceAt {
+    uint32_t piece = 0, cpFirst = 0, fcFirst = 0;
+    uint64_t width = 1, cpHeld = 0;
+};
+
+PieceAt pieceAt(const CLX& clx, uint32_t piece) {
+    PieceAt at;
+    at.piece = piece;
+    at.cpFirst = clx.cps[piece];
+    uint32_t fcLim = 0;
+    at.width = ozGetPieceBoundsFC(&at.fcFirst, &fcLim, &clx, piece) == 1 ? 1 : 2;
+    uint64_t chars = fcLim > at.fcFirst ? (fcLim - at.fcFirst) / at.width : 0;
+    at.cpHeld = at.cpFirst + std::min<uint64_t>(clx.cps[piece + 1] - at.cpFirst, chars);
+    return at;
+}
+
+// The piece that holds cp (piece CPs ascend), trying `hint` first; none
+// past the last piece: the end of the text.
+bool findPiece(const CLX& clx, uint32_t cp, uint32_t hint, uint32_t& piece) {
+    if (hint < clx.pieceCount && clx.cps[hint] <= cp && cp < clx.cps[hint + 1]) {
+        piece = hint;
+        return true;
+    }
+    auto begin = clx.cps.begin();
+    auto it = std::upper_bound(begin, begin + clx.pieceCount, cp);
+    if (it == begin) return false;
+    piece = static_cast<uint32_t>(it - begin - 1);
+    return cp < clx.cps[piece + 1];
+}
+
+}  // namespace
+
+oz::TextParagraphStepper::TextParagraphStepper(ozParseState* ps, int version, uint32_t cp, uint32_t piece,
+                                               const BinTable& bins)
+    : ps_(ps), version_(version), bins_(bins), cp_(cp), piece_(piece) {
     ozInitPAPX_FKP(&page_);
 }
 
-oz::SimpleParagraphStepper::~SimpleParagraphStepper() { ozReleasePAPX_FKP(&page_); }
+oz::TextParagraphStepper::~TextParagraphStepper() { ozReleasePAPX_FKP(&page_); }
 
-bool oz::SimpleParagraphStepper::next(PAP& pap, uint32_t& cpLim) {
+bool oz::TextParagraphStepper::next(PAP& pap, uint32_t& cpLim) {
     const CLX& clx = ps_->clx;
     if (clx.pieceCount == 0 || clx.cps.size() <= clx.pieceCount) return false;
     for (;;) {
-        // The piece that holds the position (piece CPs ascend); none past the
-        // last piece: the end of the text.
-        auto begin = clx.cps.begin();
-        auto it = std::upper_bound(begin, begin + clx.pieceCount, cp_);
-        if (it == begin) return false;
-        auto piece = static_cast<uint32_t>(it - begin - 1);
-        uint32_t cpFirst = clx.cps[piece], cpEnd = clx.cps[piece + 1];
-        if (cp_ >= cpEnd) return false;
-        uint32_t fcFirst = 0, fcLim = 0;
-        uint64_t width = ozGetPieceBoundsFC(&fcFirst, &fcLim, &clx, piece) == 1 ? 1 : 2;
-        // The piece as far as the stream holds it, as the walk reads it.
-        uint64_t chars = std::min<uint64_t>(cpEnd - cpFirst, fcLim > fcFirst ? (fcLim - fcFirst) / width : 0);
-        uint64_t pieceCpLim = cpFirst + chars;
-        if (cp_ >= pieceCpLim) {
-            cp_ = cpEnd;
+        uint32_t piece = 0;
+        if (!findPiece(clx, cp_, piece_, piece)) return false;
+        PieceAt at = pieceAt(clx, piece);
+        if (cp_ >= at.cpHeld) {
+            // The stream holds no more of this piece: on to the next one.
+            cp_ = clx.cps[piece + 1];
+            piece_ = piece + 1;
             continue;
         }
-        uint64_t fc = fcFirst + (cp_ - cpFirst) * width;
-        uint32_t paraFirst = 0, paraLim = 0;
-        if (ozGetSimpleParaBounds(ps_, version_, &page_, &paraFirst, &paraLim, static_cast<uint32_t>(fc), bins_,
-                                  ps_->mainStream) != 0)
+        uint64_t fc = at.fcFirst + (cp_ - at.cpFirst) * at.width;
+        uint32_t lim = 0, limPiece = piece;
+        if (!paragraphAt(static_cast<uint32_t>(fc), piece, pap, lim, limPiece) || limPiece >= clx.pieceCount)
             return false;
-        // No paragraph of the page holds the position: nothing to step to.
-        if (paraLim <= fc) return false;
-        ozAssembleSimplePAP(version_, &pap, paraLim, &page_, &ps_->stsh, ps_->dataStream);
-        uint64_t end = std::min<uint64_t>(pieceCpLim, cpFirst + (uint64_t(paraLim) - fcFirst + width - 1) / width);
-        cp_ = static_cast<uint32_t>(end);
+        // The CP after the paragraph's mark, in the piece that holds it.
+        PieceAt end = limPiece == piece ? at : pieceAt(clx, limPiece);
+        uint64_t past = lim > end.fcFirst ? (uint64_t(lim) - end.fcFirst + end.width - 1) / end.width : 0;
+        uint64_t cpEnd = std::min<uint64_t>(end.cpHeld, end.cpFirst + past);
+        // No paragraph of the pages holds the position: nothing to step to.
+        if (cpEnd <= cp_) return false;
+        cp_ = static_cast<uint32_t>(cpEnd);
+        piece_ = limPiece;
         cpLim = cp_;
         return true;
     }
+}
+
+bool oz::SimpleParagraphStepper::paragraphAt(uint32_t fc, uint32_t, PAP& pap, uint32_t& lim, uint32_t&) {
+    uint32_t first = 0;
+    if (ozGetSimpleParaBounds(ps_, version_, &page_, &first, &lim, fc, bins_, ps_->mainStream) != 0) return false;
+    ozAssembleSimplePAP(version_, &pap, lim, &page_, &ps_->stsh, ps_->dataStream);
+    return true;
+}
+
+bool oz::ComplexParagraphStepper::paragraphAt(uint32_t fc, uint32_t piece, PAP& pap, uint32_t& lim,
+                                              uint32_t& limPiece) {
+    uint32_t first = 0;
+    int p = ozGetComplexParaBounds(ps_, version_, &page_, &first, &lim, fc, &ps_->clx, bins_, piece,
+                                   ps_->mainStream, memo_);
+    if (p < 0) return false;
+    limPiece = static_cast<uint32_t>(p);
+    ozAssembleSimplePAP(version_, &pap, lim, &page_, &ps_->stsh, ps_->dataStream);
+    ozAssembleComplexPAP(version_, &pap, p, &ps_->stsh, &ps_->clx, ps_->dataStream);
+    return true;
 }
 
 // ---- Rows -------------------------------------------------------------------
@@ -234,6 +285,34 @@ void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::Bi
 void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins) {
     oz::SimpleParagraphStepper steps(ps, version, cp, bins);
     oz::rowTap(ps, pap, cp, steps);
+}
+
+void ozGetComplexFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins, uint32_t piece,
+                               oz::ComplexBoundsMemo* memo) {
+    if (ps->tableAnalysed) return;
+    oz::ComplexParagraphStepper steps(ps, version, cp, piece, bins, memo);
+    oz::fullTableInit(ps, steps);
+}
+
+void ozGetComplexRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins,
+                        uint32_t piece, oz::ComplexBoundsMemo* memo) {
+    oz::ComplexParagraphStepper steps(ps, version, cp, piece, bins, memo);
+    oz::rowTap(ps, pap, cp, steps);
+}
+
+size_t TheTest(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins, uint32_t piece,
+               const std::function<void(const PAP&, uint32_t)>& see) {
+    uint32_t at = ps->mainStream ? ozStream_tell(ps->mainStream) : 0;
+    oz::ComplexParagraphStepper steps(ps, version, cp, piece, bins, nullptr);
+    PAP pap;
+    uint32_t lim = cp;
+    size_t n = 0;
+    while (steps.next(pap, lim)) {
+        ++n;
+        if (see) see(pap, lim);
+    }
+    if (ps->mainStream) ozStream_goto(ps->mainStream, at);
+    return n;
 }
 
 // ---- Table looks ---------------------------------------------------------------

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
+#include "model/complex.h"
 #include "model/fkp.h"
 #include "model/pap.h"
 #include "model/records.h"
@@ -21,8 +23,7 @@ struct TLP;
 namespace oz {
 
 // The paragraphs from a position on, one PAP at a time: what the look-ahead
-// sees of the text. A stepper for documents without fast-save is below; the
-// fast-saved walk brings its own (piece-aware bounds and piece modifiers).
+// sees of the text.
 class ParagraphStepper {
 public:
     virtual ~ParagraphStepper() = default;
@@ -31,21 +32,60 @@ public:
     virtual bool next(PAP& pap, uint32_t& cpLim) = 0;
 };
 
-// Paragraph bounds from the bin table's pages, the PAP assembled from the
-// paragraph's page as the walk does. Stops at the end of the text and
-// wherever the position would not advance.
-class SimpleParagraphStepper : public ParagraphStepper {
+// Steps through the text from a CP on, piece by piece, as the walk reads it:
+// the paragraph that holds the position, its PAP, then the position after
+// its end. How a paragraph's bounds are found and its PAP assembled is the
+// one thing that differs between documents with and without fast-save.
+// Stops at the end of the text, where no further paragraph is found, and
+// wherever the position would not advance. Reads pages into a page of its
+// own and keeps the stream's position: the walk's reading is undisturbed.
+class TextParagraphStepper : public ParagraphStepper {
 public:
-    SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins);
-    ~SimpleParagraphStepper() override;
+    TextParagraphStepper(ozParseState* ps, int version, uint32_t cp, uint32_t piece, const BinTable& bins);
+    ~TextParagraphStepper() override;
     bool next(PAP& pap, uint32_t& cpLim) override;
 
-private:
+protected:
+    // The paragraph around fc, which lies in `piece`: its PAP and its limit
+    // FC, which lies in *limPiece (set to `piece` beforehand). False when
+    // there is no paragraph to give.
+    virtual bool paragraphAt(uint32_t fc, uint32_t piece, PAP& pap, uint32_t& lim, uint32_t& limPiece) = 0;
+
     ozParseState* ps_;
     int version_;
-    uint32_t cp_;
     const BinTable& bins_;
-    PAPX_FKP page_;  // a page of its own: the walk's pages stay as they are
+    PAPX_FKP page_;
+
+private:
+    uint32_t cp_;
+    uint32_t piece_;  // where to look for cp_ first
+};
+
+// Documents without fast-save: the simple paragraph bounds, the PAP from
+// the paragraph's page.
+class SimpleParagraphStepper : public TextParagraphStepper {
+public:
+    SimpleParagraphStepper(ozParseState* ps, int version, uint32_t cp, const BinTable& bins)
+        : TextParagraphStepper(ps, version, cp, 0, bins) {}
+
+protected:
+    bool paragraphAt(uint32_t fc, uint32_t piece, PAP& pap, uint32_t& lim, uint32_t& limPiece) override;
+};
+
+// Fast-saved documents: bounds that look across pieces (the paragraph's mark
+// may lie in a later piece), the PAP from the page of the mark with the
+// modifier of the mark's piece on top, as the walk assembles it.
+class ComplexParagraphStepper : public TextParagraphStepper {
+public:
+    ComplexParagraphStepper(ozParseState* ps, int version, uint32_t cp, uint32_t piece, const BinTable& bins,
+                            ComplexBoundsMemo* memo)
+        : TextParagraphStepper(ps, version, cp, piece, bins), memo_(memo) {}
+
+protected:
+    bool paragraphAt(uint32_t fc, uint32_t piece, PAP& pap, uint32_t& lim, uint32_t& limPiece) override;
+
+private:
+    ComplexBoundsMemo* memo_;
 };
 
 // The rows of a table as the grid needs them: each row's boundaries and, per
@@ -100,6 +140,18 @@ int cellCompLT(const int16_t* a, const int16_t* b);
 // set), then the row's TAP into the PAP.
 void ozGetFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins);
 void ozGetRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins);
+// The same in a fast-saved document, whose walk stands at `cp` in `piece`.
+// `memo` (may be null) is what the walk's own searches across pieces learnt.
+void ozGetComplexFullTableInit(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins, uint32_t piece,
+                               oz::ComplexBoundsMemo* memo = nullptr);
+void ozGetComplexRowTap(ozParseState* ps, PAP* pap, int version, uint32_t cp, const oz::BinTable& bins,
+                        uint32_t piece, oz::ComplexBoundsMemo* memo = nullptr);
+// The paragraphs of a fast-saved document as its table look-ahead sees them,
+// from `cp` in `piece` to the end of the text: each PAP and the CP after its
+// paragraph go to `see`. The number of paragraphs; the stream's position is
+// kept.
+size_t TheTest(ozParseState* ps, int version, uint32_t cp, const oz::BinTable& bins, uint32_t piece,
+               const std::function<void(const PAP&, uint32_t)>& see);
 // The grid from the rows' TAPs; no rows gives a warning and no grid.
 void ozSetTableInfo(ozParseState* ps, std::span<const TAP> rows);
 
