@@ -250,6 +250,19 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
         int chartype = ozGetPieceBoundsFC(&pieceFirst, &pieceLim, &ps->clx, piece);
         ozGetPieceBoundsCP(&cp, &cpLim, &ps->clx, piece);
         uint32_t width = chartype == 1 ? 1 : 2;
+        // Word 6 and 95 have no Unicode: a document of theirs that stores
+        // its text in 16-bit units (fExtChar) keeps one 8-bit character, in
+        // the document's code page, in the low byte of each unit. The high
+        // byte is not text: a unit where the disk pages end a paragraph may
+        // hold a stray byte there beside its 13, a quote mark 0x92 a 0x10.
+        const bool unitsOfBytes = chartype == 0 && version < FORMAT_WORD8;
+        const auto textType = static_cast<uint8_t>(unitsOfBytes ? 1 : chartype);
+        auto output = [&](uint16_t ch) {
+            if (unitsOfBytes) ch &= 0xFF;
+            if (ch == 7 && !chp.fSpec) ps->cellEnded = 1;
+            ps->currentCp = cp;
+            ozOutputTextChar(ch, textType, ps, &chp);
+        };
         // The piece as far as the document stream holds it.
         uint64_t chars = std::min<uint64_t>(uint64_t(cpLim) - cp, (uint64_t(pieceLim) - pieceFirst) / width);
         text.start(main, pieceFirst, pieceLim);
@@ -265,10 +278,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
         for (uint64_t k = 0; k < chars; ++k, ++cp, fc += width) {
             steps.positionStart(cp);
             if (fc < quietFc && cp < quietCp) {
-                uint16_t ch = text.next(chartype);
-                if (ch == 7 && !chp.fSpec) ps->cellEnded = 1;
-                ps->currentCp = cp;
-                ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
+                output(text.next(chartype));
                 continue;
             }
             if (fc == runLim && runOpen) {
@@ -362,10 +372,7 @@ void oz::walkPieces(ozParseState* ps, int version, WalkTables& t, WalkSteps& ste
                 for (uint32_t bound : {cmtLim, cmtFirst})
                     if (bound > cp) quietCp = std::min(quietCp, bound);
             }
-            uint16_t ch = text.next(chartype);
-            if (ch == 7 && !chp.fSpec) ps->cellEnded = 1;
-            ps->currentCp = cp;
-            ozOutputTextChar(ch, static_cast<uint8_t>(chartype), ps, &chp);
+            output(text.next(chartype));
         }
         if (paraOpen && steps.paragraphEndsAt(fc, paraLim, piece)) {
             if (runOpen) {
