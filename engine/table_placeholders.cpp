@@ -9,8 +9,12 @@
 //
 // The values (spans, widths, colours) read the current cell of the current
 // row. The row's cell count and the cell and row indexes can disagree with
-// the document's real cells in a damaged document: a value whose cell or row
-// lies outside the row's cells or the table's grid expands to nothing.
+// the document's real cells in a damaged document (a row whose row end was
+// never found has no cells; a row may hold more cell marks than cells), and
+// such a table may have no grid at all. A cell the row or the grid does not
+// know is then one column and one row: it spans 1 and 1, takes its whole row
+// and is white; a row of no known width spans the text. Every value is thus
+// one the markup can use.
 #include "engine/table_placeholders.h"
 
 #include <algorithm>
@@ -80,6 +84,10 @@ void colour(ExpandData* ed, int ico) {
     if (ico >= 1 && ico <= 16) EXPAND(ed, TT_BLACK + 3 * (ico - 1), 0);
 }
 
+// The width, in percent, of a cell or row whose width is not known: the
+// whole of its row, or of the text.
+constexpr double kWhole = 100.0;
+
 void value(ExpandData* ed, int token, const PAP& pap) {
     const TAP& tap = pap.ptap;
     const ozParseState* ps = ed->parseState;
@@ -87,45 +95,56 @@ void value(ExpandData* ed, int token, const PAP& pap) {
     int cell = currentCell(ed, tap);
     switch (token) {
         case TT_COLSPAN: {
-            if (!pap.fInTable || cell < 0 || !ps) return;
-            uint32_t i = gridEdge(ps, 0, tap.rgdxaCenter[cell]);
-            uint32_t j = gridEdge(ps, i, tap.rgdxaCenter[cell + 1]);
-            oz::appendDecimal(ed, j - i);
+            if (!pap.fInTable) return;
+            uint32_t span = 1;
+            if (cell >= 0 && ps && ps->cellEdgeCount > 0) {
+                uint32_t i = gridEdge(ps, 0, tap.rgdxaCenter[cell]);
+                uint32_t j = gridEdge(ps, i, tap.rgdxaCenter[cell + 1]);
+                // Edges the grid merged into one cover no column of it.
+                span = std::max<uint32_t>(j - i, 1);
+            }
+            oz::appendDecimal(ed, span);
             return;
         }
         case TT_ROWSPAN: {
-            if (!ps || ps->rowSpans.empty()) {
+            long row = currentRow(ed);
+            if (!ps || row < 0 || cell < 0 || static_cast<size_t>(cell) >= ps->rowSpans[row].size()) {
                 oz::appendValue(ed, "1");
                 return;
             }
-            long row = currentRow(ed);
-            if (row < 0 || cell < 0 || static_cast<size_t>(cell) >= ps->rowSpans[row].size()) return;
             oz::appendDecimal(ed, ps->rowSpans[row][cell]);
             return;
         }
         case TT_CELLRELWIDTH: {
-            if (cell < 0) return;
-            int total = tap.rgdxaCenter[cells] - tap.rgdxaCenter[0];
+            int total = cell < 0 ? 0 : tap.rgdxaCenter[cells] - tap.rgdxaCenter[0];
             // A row of no width has no shares.
-            if (total == 0) return;
-            oz::appendFixed(ed, (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total, 2);
+            double share = total == 0 ? kWhole : (tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]) * 100.0 / total;
+            oz::appendFixed(ed, share, 2);
             return;
         }
         case TT_CELLRELPAGEWIDTH: {
-            if (cell < 0) return;
+            if (cell < 0) {
+                oz::appendFixed(ed, kWhole, 2);
+                return;
+            }
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cell + 1] - tap.rgdxaCenter[cell]);
             oz::appendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_TABLERELWIDTH: {
+            if (cells == 0) {
+                oz::appendFixed(ed, kWhole, 2);
+                return;
+            }
             auto width = static_cast<int16_t>(tap.rgdxaCenter[cells] - tap.rgdxaCenter[0]);
             oz::appendFixed(ed, ozRelativeWidth(width, ed->sectionProps), 2);
             return;
         }
         case TT_CELLBGCOLOR: {
             long row = currentRow(ed);
-            if (cell < 0 || row < 0) return;
-            int ico = ozCellBgColor(static_cast<int>(row), cell, cells, ps->tableRowCount, &tap.tlp);
+            int ico = cell < 0 || row < 0 ? 0
+                                          : ozCellBgColor(static_cast<int>(row), cell, cells, ps->tableRowCount,
+                                                          &tap.tlp);
             colour(ed, ico == 0 ? 8 : ico);
             return;
         }
