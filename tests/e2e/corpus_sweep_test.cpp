@@ -98,6 +98,9 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 4000);
         EXPECT_FALSE(r.out.empty());
         EXPECT_EQ(firstControlByte(r.out), std::string::npos) << "a control byte in the HTML";
+        // Table cells span at least one column and have a width.
+        for (const char* broken : {"colspan=\"0\"", "colspan=\"\"", "rowspan=\"\"", "width:%"})
+            EXPECT_EQ(r.out.find(broken), std::string::npos) << broken;
         if (r.status == 0) {
             auto u = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--charset",
                                                "utf-8", "--dir", outDir, path},

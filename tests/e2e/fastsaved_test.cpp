@@ -59,3 +59,19 @@ TEST(FastSaved, ManyPiecesConvertInTime) {
         if (r.out.compare(at, 3, "<p ") == 0 || r.out.compare(at, 3, "<p>") == 0) ++paragraphs;
     EXPECT_EQ(paragraphs, kPieces);
 }
+
+TEST(FastSaved, Word95TextInSixteenBitUnits) {
+    // Bug51944.doc, a Word 95 document whose text is stored in 16-bit units:
+    // each unit holds one character of the code page in its low byte. Two
+    // quote marks carry 0x10 in the high byte; a paragraph's mark carries a
+    // stray "5" there.
+    auto r = oztest::runOzrune({"--config", kHtml, "--charset", "utf-8", kFixtures + "/Bug51944.doc"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // HTML writes the closing quote as an apostrophe.
+    EXPECT_NE(r.out.find("Many thanks for xxxxxx'x block2"), std::string::npos);
+    EXPECT_NE(r.out.find(" the xxxxxxxxx'x xxxx. "), std::string::npos);
+    EXPECT_EQ(r.out.find("\xE1\x82\x92"), std::string::npos) << "U+1092";
+    EXPECT_EQ(r.out.find("\xE3\x94\x8D"), std::string::npos) << "U+350D";
+    EXPECT_NE(r.out.find("55/x. xxxxxxxxx xxxxx\n<p"), std::string::npos);
+    EXPECT_NE(r.out.find(">9-55 xxxxx block5\n"), std::string::npos);
+}

@@ -145,6 +145,63 @@ TEST(Tables, Word95Rows) {
 
 namespace {
 
+// The rows of each table and the cells of each row, as "3x2" for three rows
+// of two cells (rows of unequal counts as "2+3"), and whether any cell spans.
+std::vector<std::string> shapes(const std::vector<std::string>& tables, bool* spans) {
+    std::vector<std::string> out;
+    for (const auto& table : tables) {
+        std::stringstream in(table);
+        std::string row;
+        std::vector<long> cells;
+        while (std::getline(in, row)) {
+            cells.push_back(std::count(row.begin(), row.end(), '['));
+            if (std::regex_search(row, std::regex("\\[[cr][0-9]* "))) *spans = true;
+        }
+        bool even = std::all_of(cells.begin(), cells.end(), [&](long n) { return n == cells.front(); });
+        std::string shape;
+        if (even && !cells.empty()) {
+            shape = std::to_string(cells.size()) + "x" + std::to_string(cells.front());
+        } else {
+            for (long n : cells) shape += (shape.empty() ? "" : "+") + std::to_string(n);
+        }
+        out.push_back(shape);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Fast-saved documents: their tables as LibreOffice reads them, every cell
+// one column and one row. o_kurs.doc marks its title page as in a table but
+// never ends a row: without a grid the page is one cell, where LibreOffice
+// shows plain paragraphs.
+TEST(Tables, FastSavedDocuments) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> shapes;
+        const char* firstCell;
+    };
+    const Case cases[] = {
+        {"Bug60942.doc", {"11x2"}, "DATE : Date"},
+        {"Bug33519.doc", {"21x5", "5x5", "3x5"}, ""},
+        {"o_kurs.doc", {"1x1"}, "МИНИСТЕРСТВО ЭКОНОМИЧЕСКОГО РАЗВИТИЯ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string html = convert(c.file);
+        auto t = tables(html);
+        bool spans = false;
+        EXPECT_EQ(shapes(t, &spans), c.shapes);
+        EXPECT_FALSE(spans);
+        ASSERT_FALSE(t.empty());
+        EXPECT_NE(t[0].find(std::string("[") + c.firstCell), std::string::npos) << t[0].substr(0, 200);
+        // Every cell's width is known or taken whole.
+        EXPECT_EQ(html.find("width:%"), std::string::npos);
+    }
+}
+
+namespace {
+
 using oztest::findProgram;
 using oztest::testName;
 

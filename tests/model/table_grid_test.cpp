@@ -340,3 +340,176 @@ TEST(TableLookAhead, WalkOfABuiltDocument) {
         EXPECT_EQ(seen, c.want);
     }
 }
+
+namespace {
+
+// A row end's sprms: in a table, a row end when `ttp`, and the row's cells
+// at `edges`.
+std::vector<uint8_t> rowEndSprms(const std::vector<int16_t>& edges, bool ttp = true) {
+    std::vector<uint8_t> g = {0x16, 0x24, 1};
+    if (ttp) g.insert(g.end(), {0x17, 0x24, 1});
+    auto cells = static_cast<uint8_t>(edges.size() - 1);
+    auto cb = static_cast<uint16_t>(2 + 2 * edges.size() + 20 * cells);
+    g.insert(g.end(), {0x08, 0xD6, static_cast<uint8_t>(cb & 0xFF), static_cast<uint8_t>(cb >> 8), cells});
+    for (int16_t e : edges) g.insert(g.end(), {static_cast<uint8_t>(e & 0xFF), static_cast<uint8_t>((e >> 8) & 0xFF)});
+    g.resize(g.size() + 20u * cells, 0);
+    return g;
+}
+
+// A fast-saved document built from paragraphs placed in the stream and
+// pieces that take the text in another order.
+struct Placed {
+    uint32_t at;
+    std::string text;
+    std::vector<uint8_t> grpprl;
+};
+struct Taken {
+    uint32_t at, chars;
+    uint16_t prm = 0;
+};
+
+oztest::Word97Doc fastSaved(const std::vector<Placed>& paras, const std::vector<Taken>& pieces,
+                            const std::vector<std::vector<uint8_t>>& grpprls) {
+    oztest::Word97Doc doc;
+    oztest::Word97Doc::Page page{4, {paras.front().at}, {}};
+    for (const auto& p : paras) {
+        doc.text8(p.at, p.text);
+        if (page.fcs.back() < p.at) {  // bytes no piece takes: a paragraph of their own
+            page.fcs.push_back(p.at);
+            page.runs.push_back({});
+        }
+        page.fcs.push_back(p.at + static_cast<uint32_t>(p.text.size()));
+        page.runs.push_back(p.grpprl);
+    }
+    for (const auto& t : pieces) doc.piece(t.chars, 0x40000000u | (t.at * 2), t.prm);
+    for (const auto& g : grpprls) doc.grpprl(g);
+    doc.paragraphPage(page);
+    doc.characterPage({5, {paras.front().at, page.fcs.back()}, {}});
+    return doc;
+}
+
+// What a paragraph's PAP says of tables: in a table, row end, its row's cells.
+std::string tableFlags(const PAP& pap) {
+    return std::to_string(pap.fInTable) + std::to_string(pap.fTtp) + "/" + std::to_string(pap.ptap.itcMac);
+}
+
+}  // namespace
+
+// The look-ahead of a fast-saved document steps its paragraphs in text
+// order across pieces, each PAP with its piece's modifier, as the walk sees
+// them: rows are the row ends with cells, and the look-ahead stops after the
+// table or at the end of the text.
+TEST(TableLookAhead, FastSavedPieces) {
+    const std::vector<uint8_t> inTable = kInTable;
+    const auto row1000 = rowEndSprms({0, 1000, 2000});
+    const auto row1500 = rowEndSprms({0, 1500, 2000});
+    struct Case {
+        const char* name;
+        std::vector<Placed> paras;
+        std::vector<Taken> pieces;
+        std::vector<std::vector<uint8_t>> grpprls;
+        std::string stepped;  // each paragraph: flags, then the CP after it
+        std::vector<int16_t> edges;
+        uint32_t rows;
+        int firstRowCells;
+        std::string walked;  // what the walk's paragraph begins see
+    };
+    const Case cases[] = {
+        // The first cell's text starts in a piece that takes the start of a
+        // paragraph outside the table; its mark is in the next piece.
+        {"two rows in pieces out of file order",
+         {{0x300, "c\ad\a\a", {}}, {0x400, "q\ab\a\a", {}}, {0x500, "x\r", {}}, {0x600, "az", {}}},
+         {{0x600, 1}, {0x401, 4}, {0x300, 5}, {0x500, 2}},
+         {},
+         "[10/0@2][10/0@4][11/2@5][10/0@7][10/0@9][11/2@10][00/0@12]",
+         {0, 1000, 1500, 2000},
+         2,
+         2,
+         "[10 cells 2 rows 2][10 cells 2 rows 2][11 cells 2 rows 2][10 cells 2 rows 2][10 cells 2 rows 2]"
+         "[11 cells 2 rows 2][00 cells 0 rows 2]"},
+        {"a row end made by its piece's modifier",
+         {{0x300, "a\ab\a\a", {}}, {0x400, "x\r", {}}},
+         {{0x300, 4}, {0x304, 1, 1}, {0x400, 2}},
+         {{0x17, 0x24, 1}},
+         "[10/0@2][10/0@4][11/2@5][00/0@7]",
+         {0, 1000, 2000},
+         1,
+         2,
+         "[10 cells 2 rows 1][10 cells 2 rows 1][11 cells 2 rows 1][00 cells 0 rows 1]"},
+        {"a table at the end of the text",
+         {{0x300, "a\ab\a\ac\a", {}}},
+         {{0x300, 7}},
+         {},
+         "[10/0@2][10/0@4][11/2@5][10/0@7]",
+         {0, 1000, 2000},
+         1,
+         2,
+         "[10 cells 2 rows 1][10 cells 2 rows 1][11 cells 2 rows 1][10 cells 0 rows 1]"},
+        {"cells without a row end are not a row",
+         {{0x300, "a\ab\a\a", {}}, {0x400, "x\r", {}}},
+         {{0x300, 5}, {0x400, 2}},
+         {},
+         "[10/2@2][10/0@4][11/2@5][00/0@7]",
+         {0, 1500, 2000},
+         1,
+         2,
+         "[10 cells 2 rows 1][10 cells 2 rows 1][11 cells 2 rows 1][00 cells 0 rows 1]"},
+    };
+    // The page's exceptions, per case in the order of its paragraphs.
+    const std::vector<std::vector<std::vector<uint8_t>>> exceptions = {
+        {inTable, inTable, row1500, inTable, inTable, row1000, {}, {}},
+        {inTable, inTable, rowEndSprms({0, 1000, 2000}, false), {}, {}},
+        {inTable, inTable, row1000, inTable},
+        {rowEndSprms({0, 1000, 2000}, false), inTable, row1500, {}, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // Split each placed text into its paragraphs, each with its exception.
+        std::vector<Placed> paras;
+        size_t next = 0;
+        for (const auto& p : c.paras) {
+            size_t from = 0;
+            for (size_t k = 0; k < p.text.size(); ++k) {
+                if (p.text[k] != '\a' && p.text[k] != '\r' && k + 1 < p.text.size()) continue;
+                paras.push_back({p.at + static_cast<uint32_t>(from), p.text.substr(from, k + 1 - from),
+                                 exceptions[i][next++]});
+                from = k + 1;
+            }
+        }
+        auto doc = fastSaved(paras, c.pieces, c.grpprls);
+        Reports rep;
+        {
+            oz::test::MemoryDoc d(doc);
+            const FIB& f = d.ps.fib;
+            ozGetCLX(7, &d.ps.clx, f.fcClx, f.lcbClx, 1, d.table);
+            oz::BinTable bins;
+            ozGetBTE_PLCF(bins, f.fcPlcfbtePapx, f.lcbPlcfbtePapx, d.table);
+            ozStream_goto(d.main, 0x123);
+            std::string stepped;
+            TheTest(&d.ps, 7, 0, bins, 0, [&](const PAP& pap, uint32_t cpLim) {
+                stepped += "[" + tableFlags(pap) + "@" + std::to_string(cpLim) + "]";
+            });
+            EXPECT_EQ(stepped, c.stepped);
+            EXPECT_EQ(ozStream_tell(d.main), 0x123u);
+
+            ozGetComplexFullTableInit(&d.ps, 7, 0, bins, 0);
+            EXPECT_EQ(d.ps.tableAnalysed, 1);
+            EXPECT_EQ(d.ps.tableRowCount, c.rows);
+            EXPECT_EQ(d.ps.cellEdges, c.edges);
+            PAP pap = cellPara();
+            ozGetComplexRowTap(&d.ps, &pap, 7, 0, bins, 0);
+            EXPECT_EQ(pap.ptap.itcMac, c.firstRowCells);
+            EXPECT_EQ(ozStream_tell(d.main), 0x123u);
+        }
+        oz::test::MemoryDoc d(doc);
+        d.ps.fib.fComplex = 1;
+        std::string seen;
+        d.ps.handlerData = &seen;
+        ozSetElementHandler(&d.ps, seeParagraphs);
+        ozSetDocumentHandler(&d.ps, noDocument);
+        EXPECT_EQ(ozHtml(&d.ps), 0);
+        EXPECT_EQ(seen, c.walked);
+        EXPECT_EQ(rep.count("Broken tables"), 0);
+    }
+}
