@@ -305,6 +305,19 @@ int seeParagraphs(ozParseState* ps, int tag, void* record, int) {
 }
 int noDocument(ozParseState*, int) { return 0; }
 
+// Walks a built document (fast-saved when `complex`): what its paragraph
+// begins saw.
+std::string walkSeeingParagraphs(const oztest::Word97Doc& doc, bool complex) {
+    oz::test::MemoryDoc d(doc);
+    d.ps.fib.fComplex = complex ? 1 : 0;
+    std::string seen;
+    d.ps.handlerData = &seen;
+    ozSetElementHandler(&d.ps, seeParagraphs);
+    ozSetDocumentHandler(&d.ps, noDocument);
+    EXPECT_EQ(ozHtml(&d.ps), 0);
+    return seen;
+}
+
 }  // namespace
 
 // The walk gives every cell paragraph its row's TAP and the table's grid;
@@ -331,13 +344,7 @@ TEST(TableLookAhead, WalkOfABuiltDocument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reports rep;
-        oz::test::MemoryDoc d(paragraphs(c.paras));
-        std::string seen;
-        d.ps.handlerData = &seen;
-        ozSetElementHandler(&d.ps, seeParagraphs);
-        ozSetDocumentHandler(&d.ps, noDocument);
-        EXPECT_EQ(ozHtml(&d.ps), 0);
-        EXPECT_EQ(seen, c.want);
+        EXPECT_EQ(walkSeeingParagraphs(paragraphs(c.paras), false), c.want);
     }
 }
 
@@ -502,14 +509,7 @@ TEST(TableLookAhead, FastSavedPieces) {
             EXPECT_EQ(pap.ptap.itcMac, c.firstRowCells);
             EXPECT_EQ(ozStream_tell(d.main), 0x123u);
         }
-        oz::test::MemoryDoc d(doc);
-        d.ps.fib.fComplex = 1;
-        std::string seen;
-        d.ps.handlerData = &seen;
-        ozSetElementHandler(&d.ps, seeParagraphs);
-        ozSetDocumentHandler(&d.ps, noDocument);
-        EXPECT_EQ(ozHtml(&d.ps), 0);
-        EXPECT_EQ(seen, c.walked);
+        EXPECT_EQ(walkSeeingParagraphs(doc, true), c.walked);
         EXPECT_EQ(rep.count("Broken tables"), 0);
     }
 }
