@@ -23,14 +23,15 @@ void printTemplate(ExpandData* ed, int t, int k) {
     oz::flushOutput(ed);
 }
 
-// A paragraph begin or end right after a cell mark, or inside a table, is
-// printed as if the paragraph were in no list: list markup never crosses the
-// markup of a table's rows and cells (LaTeX cannot close a list in another
-// cell than the one that opened it). The walk's PAP gets its list back
+// A paragraph begin or end right after a cell mark is printed as if the
+// paragraph were in no list, so that a list opened in a cell closes before
+// the cell's end (LaTeX cannot close a list in another cell than the one
+// that opened it); the table placeholders close whatever is still open at
+// every table, row and cell boundary. The walk's PAP gets its list back
 // afterwards.
 template <class Print>
 void withCellRule(ozParseState* ps, PAP* pap, Print print) {
-    if (pap && (ps->cellEnded || pap->fInTable)) {
+    if (pap && ps->cellEnded) {
         int16_t ilfo = pap->ilfo;
         uint8_t nLvlAnm = pap->nLvlAnm;
         pap->ilfo = 0;

@@ -123,6 +123,11 @@ void exstartElement(ExpandData* ed, int token);
 namespace oz {
 // The list placeholders: true when `token` is one of them.
 bool listPlaceholder(ExpandData* ed, int token);
+// A table, row or cell begins or ends: the open entry and every open list
+// level are closed first, so that list markup never spans table markup. The
+// running numbers stay, so a list that goes on in the next cell goes on
+// counting.
+void closeListsAtTableBoundary(ExpandData* ed);
 // Appends a value to the output; a null value appends nothing.
 void appendValue(ExpandData* ed, const char* value);
 // Appends a number as "%d" writes it.

@@ -145,6 +145,18 @@ void placeEntry(ExpandData* ed, bool orderedOnly) {
     (orderedOnly ? s.olist : s.ulist) = 1;
 }
 
+// Closes every open level and returns to no list.
+void closeEveryLevel(ExpandData* ed) {
+    oz::ExpandStatics& s = ed->statics;
+    while (s.ilvl >= 0) closeLevel(ed);
+    s.ilfo = 0;
+    s.ilvl = -1;
+    s.olist = 0;
+    s.ulist = 0;
+    ozReleaseLVL(&s.lvl);
+    ozInitLVL(&s.lvl);
+}
+
 // Closes every open level when the paragraph is not of the open list (no
 // paragraph at all: the section or the document ends).
 void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
@@ -155,13 +167,7 @@ void closeLists(ExpandData* ed, bool reresolve, uint8_t opened) {
     if (reresolve && pap && ps && ozIsListEntry(pap, versionOf(ps))) resolve(ed, pap, &s.lvl, &s.retlfo);
     int ilfo = pap ? pap->ilfo : 0;
     if (s.ilfo == 0 || s.ilfo == ilfo || !opened) return;
-    while (s.ilvl >= 0) closeLevel(ed);
-    s.ilfo = 0;
-    s.ilvl = -1;
-    s.olist = 0;
-    s.ulist = 0;
-    ozReleaseLVL(&s.lvl);
-    ozInitLVL(&s.lvl);
+    closeEveryLevel(ed);
 }
 
 // The current paragraph is the entry at the open position.
@@ -203,6 +209,12 @@ bool openPosition(ExpandData* ed, size_t* e) {
 }
 
 }  // namespace
+
+void oz::closeListsAtTableBoundary(ExpandData* ed) {
+    if (!ed) return;
+    endEntry(ed);
+    if (ed->statics.ilfo != 0 || ed->statics.ilvl >= 0) closeEveryLevel(ed);
+}
 
 bool oz::listPlaceholder(ExpandData* ed, int token) {
     size_t e = 0;

@@ -35,6 +35,7 @@ void clearCellEnded(ExpandData* ed) {
 
 // Closes the open cell with the end of template `t`; the next cell becomes current.
 void closeCell(ExpandData* ed, int t) {
+    oz::closeListsAtTableBoundary(ed);
     ed->cellIndex += 1;
     EXPAND(ed, t, 1);
     ed->statics.fintable = 0;
@@ -45,6 +46,7 @@ void closeCell(ExpandData* ed, int t) {
 // first, so that the markup stays balanced and the next table starts afresh.
 void endTable(ExpandData* ed) {
     oz::ExpandStatics& s = ed->statics;
+    oz::closeListsAtTableBoundary(ed);
     if (s.fintable) closeCell(ed, s.lastcell ? TT_LASTCELL : TT_CELL);
     if (!s.fttp) EXPAND(ed, TT_ROW, 1);
     EXPAND(ed, TT_TABLE, 1);
@@ -184,6 +186,7 @@ bool oz::tablePlaceholder(ExpandData* ed, int token) {
     switch (token) {
         case TT_TABLE_BEGIN:
             if (pap->fInTable && !s.table) {
+                oz::closeListsAtTableBoundary(ed);
                 EXPAND(ed, TT_TABLE, 0);
                 s.table = 1;
             }
@@ -193,12 +196,14 @@ bool oz::tablePlaceholder(ExpandData* ed, int token) {
             break;
         case TT_ROW_BEGIN:
             if (pap->fInTable && !pap->fTtp && s.fttp) {
+                oz::closeListsAtTableBoundary(ed);
                 EXPAND(ed, TT_ROW, 0);
                 s.fttp = 0;
             }
             break;
         case TT_ROW_END:
             if (pap->fTtp && !s.fttp) {
+                oz::closeListsAtTableBoundary(ed);
                 ed->rowIndex += 1;
                 EXPAND(ed, TT_ROW, 1);
                 ed->cellIndex = 0;
@@ -212,6 +217,7 @@ bool oz::tablePlaceholder(ExpandData* ed, int token) {
             break;
         case TT_CELL_BEGIN:
             if (!s.fintable && pap->fInTable) {
+                oz::closeListsAtTableBoundary(ed);
                 EXPAND(ed, TT_CELL, 0);
                 s.fintable = 1;
             }
@@ -224,6 +230,7 @@ bool oz::tablePlaceholder(ExpandData* ed, int token) {
             break;
         case TT_LASTCELL_BEGIN:
             if (!s.fintable && pap->fInTable && ed->cellIndex == oz::rowCells(tap) - 1) {
+                oz::closeListsAtTableBoundary(ed);
                 EXPAND(ed, TT_LASTCELL, 0);
                 s.fintable = 1;
                 s.lastcell = 1;

@@ -14,6 +14,9 @@
 #include "engine/callbacks.h"
 #include "engine/chars.h"
 #include "engine/expand.h"
+#include "support/cell_lists.h"
+#include "support/corpus.h"
+#include "support/count.h"
 #include "support/run.h"
 #include "support/stderr_capture.h"
 
@@ -394,6 +397,35 @@ size_t countOf(const std::string& text, const std::string& what) {
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
     return n;
 }
+
+// Lists in table cells: within each table every list that begins ends, so
+// no list spans the table's markup, the table holds as many items as the
+// HTML's cells, and the document compiles.
+class ListsInCells : public ::testing::TestWithParam<oztest::ListsInCellsDoc> {};
+
+TEST_P(ListsInCells, StayInsideTheirTablesAndCompile) {
+    REQUIRE_PDFLATEX();
+    const oztest::ListsInCellsDoc& doc = GetParam();
+    for (const std::string& config : {kLaTeX, kClean}) {
+        SCOPED_TRACE(config);
+        Compiled c = convertAndCompile(doc.fixture, config);
+        EXPECT_TRUE(c.ok) << c.why;
+        int items = 0;
+        for (size_t at = c.tex.find("\\oztable{"); at != std::string::npos; at = c.tex.find("\\oztable{", at + 1)) {
+            size_t end = c.tex.find("\\ozendtable", at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string table = c.tex.substr(at, end - at);
+            EXPECT_EQ(oztest::count(table, "\\begin{enumerate}") + oztest::count(table, "\\begin{itemize}"),
+                      oztest::count(table, "\\end{enumerate}") + oztest::count(table, "\\end{itemize}"))
+                << table.substr(0, 3000);
+            items += static_cast<int>(oztest::count(table, "\\ozitem{"));
+        }
+        EXPECT_EQ(items, doc.want.items);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListsInCells, ::testing::ValuesIn(oztest::kListsInCells),
+                         [](const auto& info) { return oztest::testName(info.param.fixture); });
 
 // A link whose text crosses a paragraph end and runs of different
 // formatting: TeX takes no paragraph inside \href, so the link is written

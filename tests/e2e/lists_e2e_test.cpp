@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/cell_lists.h"
 #include "support/run.h"
 
 namespace {
@@ -13,8 +14,9 @@ const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
 const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xml";
 
-// The HTML with every tag but the list tags taken out, and no line ends.
-std::string listSkeleton(const std::string& html) {
+// The HTML with every tag but the list tags (and, when asked, the cell tags,
+// written as <td> and </td>) taken out, and no line ends.
+std::string listSkeleton(const std::string& html, bool cells = false) {
     std::string out;
     for (size_t i = 0; i < html.size(); ++i) {
         char c = html[i];
@@ -28,6 +30,7 @@ std::string listSkeleton(const std::string& html) {
         std::string tag = html.substr(i, end - i + 1);
         std::string name = tag.substr(tag[1] == '/' ? 2 : 1, 2);
         if (name == "ol" || name == "ul" || name == "li") out += tag;
+        if (cells && name == "td") out += tag[1] == '/' ? "</td>" : "<td>";
         i = end;
     }
     return out;
@@ -88,6 +91,28 @@ TEST(ListsInHtml, NestingAndNumbersOfRealDocuments) {
 
 // A style names an override the document does not have: the paragraph is a
 // plain one, and the resolution says why.
+// Lists stay inside table cells: a list item of a cell is an item of a list
+// opened in that cell, and as many cells hold items as LibreOffice reads.
+TEST(ListsInHtml, ListItemsInTableCells) {
+    for (const auto& doc : oztest::kListsInCells) {
+        SCOPED_TRACE(doc.fixture);
+        const std::string html = convertFixture(doc.fixture, kHtml);
+        oztest::CellLists got = oztest::listItemsInCells(html);
+        EXPECT_EQ(got.cells, doc.want.cells);
+        EXPECT_EQ(got.items, doc.want.items);
+    }
+    // A list that goes on from cell to cell: it opens again in each cell
+    // and counts on.
+    const std::string skeleton = listSkeleton(convertFixture("Bug50936_3.doc", kHtml), true);
+    EXPECT_NE(skeleton.find("<td><ul><li value=\"13\">Word 6.0 pour Windows<li value=\"14\">Word 7.0 pour Windows "
+                            "(Word 95)<li value=\"15\">Word 8.0 pour Windows (Word 97)<li value=\"16\">Word 9.0 pour "
+                            "Windows (Word 2000)<li value=\"17\">Word 10.0 pour Windows (Word 2002) (XP)"
+                            "<li value=\"18\">Word 7.0 pour Macintosh (compatible Windows)</ul></td><td>WordMacDocument</td>"
+                            "<td><ul><li value=\"19\">Word 4.0 pour Macintosh"),
+              std::string::npos)
+        << skeleton.substr(0, 4000);
+}
+
 TEST(ListsInHtml, AListTheDocumentLacksLeavesAPlainParagraph) {
     std::string err;
     std::string html = convertFixture("ListEntryNoListTable.doc", kHtml, &err);

@@ -9,24 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/callbacks.h"
 #include "engine/expand.h"
 #include "model/lists.h"
 #include "model/oz.h"
 #include "model/pap.h"
 #include "storage/error.h"
-#include "support/stderr_capture.h"
+#include "support/callback_run.h"
 #include "support/list_level.h"
+#include "support/run.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
-const char kConfig[] =
-    "<c>"
-    "<olist><begin>[ol<nfc/>]</begin><end>[/ol]</end></olist>"
-    "<ulist><begin>[ul]</begin><end>[/ul]</end></ulist>"
-    "<entry><begin>[li <start/>]</begin><end>[/li]</end></entry>"
-    "<numbering><arabic>1</arabic><upperroman>I</upperroman><lowerroman>i</lowerroman>"
+#define LIST_TEMPLATES                                                                  \
+    "<olist><begin>[ol<nfc/>]</begin><end>[/ol]</end></olist>"                          \
+    "<ulist><begin>[ul]</begin><end>[/ul]</end></ulist>"                                \
+    "<entry><begin>[li <start/>]</begin><end>[/li]</end></entry>"                       \
+    "<numbering><arabic>1</arabic><upperroman>I</upperroman><lowerroman>i</lowerroman>" \
     "<uppercasen>A</uppercasen><lowercasen>a</lowercasen></numbering>"
-    "</c>";
+
+const char kConfig[] = "<c>" LIST_TEMPLATES "</c>";
 
 // The paragraph templates of the shipped configurations.
 const char kBegin[] = "<olist.end/><ulist.end/><olist.begin/><ulist.begin/><entry.begin/>";
@@ -253,6 +256,88 @@ TEST_F(ListPlaceholders, Word6NumberingGrowsTheTablesUnderTheOpenLists) {
               "[ol1][li 1]A[/li][ola][li 1]B[/li][li 2]C[/li][/ol][/ol][ul][li 1]D[/li][/ul][ol1][li 2]E[/li][/ol]F");
     EXPECT_EQ(ps->lfoCount, 2u);
     EXPECT_EQ(ps->listNumbers.size(), 18u);
+}
+
+// List markup never spans table markup: a list opened in a cell closes
+// before the cell ends, one open before a table closes before the table
+// begins, and a list that goes on in the next cell, or after the table,
+// opens there again with its numbers going on. The paragraphs go through the
+// real callbacks, as the walk hands them over.
+TEST(ListsInTableCells, ListMarkupStaysInsideItsCell) {
+    enum Place { Outside, InCell, CellEnd, RowEnd };
+    struct Para {
+        Place place;
+        int16_t ilfo;
+        uint8_t ilvl;
+        const char* text;
+    };
+    // The shipped paragraph templates, and end templates without the list
+    // end placeholders or even the entry end.
+    static constexpr char kShippedEnd[] = "<entry.end/><olist.end/><ulist.end/><cell.end/><row.end/><table.end/>";
+    struct Case {
+        const char* name;
+        std::vector<Para> paras;
+        const char* want;
+        const char* end = kShippedEnd;
+    };
+    const Case cases[] = {
+        {"a list in one cell closes before the cell's end",
+         {{Outside, 0, 0, "x"}, {InCell, 1, 0, "A"}, {CellEnd, 1, 0, "B"}, {CellEnd, 0, 0, "c"}, {RowEnd, 0, 0, ""},
+          {Outside, 0, 0, "y"}},
+         "x[T][R][C][ol1][li 1]A[/li][li 2]B[/li][/ol][/C][C]c[/C][/R][/T]y"},
+        {"a list going on in the next cells opens there again, its numbers going on",
+         {{CellEnd, 1, 0, "A"}, {CellEnd, 1, 1, "B"}, {CellEnd, 1, 0, "C"}, {RowEnd, 0, 0, ""}},
+         "[T][R][C][ol1][li 1]A[/li][/ol][/C][C][ol1][ola][li 1]B[/li][/ol][/ol][/C][C][ol1][li 2]C[/li][/ol][/C]"
+         "[/R][/T]"},
+        {"a list open before the table closes before it, though the table goes on with it",
+         {{Outside, 1, 0, "A"}, {CellEnd, 1, 0, "B"}, {RowEnd, 0, 0, ""}, {Outside, 1, 0, "C"}},
+         "[ol1][li 1]A[/li][/ol][T][R][C][ol1][li 2]B[/li][/ol][/C][/R][/T][ol1][li 3]C[/li][/ol]"},
+        {"a table the text leaves without a cell mark closes its list first",
+         {{InCell, 2, 0, "A"}, {Outside, 2, 0, "B"}},
+         "[T][R][C][ul][li 1]A[/li][/ul][/C][/R][/T][ul][li 2]B[/li][/ul]"},
+        {"without list end placeholders the cell's end closes the list",
+         {{CellEnd, 1, 0, "A"}, {CellEnd, 1, 0, "B"}, {RowEnd, 0, 0, ""}},
+         "[T][R][C][ol1][li 1]A[/li][/ol][/C][C][ol1][li 2]B[/li][/ol][/C][/R][/T]",
+         "<entry.end/><cell.end/><row.end/><table.end/>"},
+        {"without the entry end the cell's end ends the entry too",
+         {{CellEnd, 1, 0, "A"}, {CellEnd, 1, 0, "B"}, {RowEnd, 0, 0, ""}},
+         "[T][R][C][ol1][li 1]A[/li][/ol][/C][C][ol1][li 2]B[/li][/ol][/C][/R][/T]",
+         "<cell.end/><row.end/><table.end/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        oztest::CallbackRun run;
+        tables(run.ps);
+        std::string config = std::string("<c>" LIST_TEMPLATES) +
+                             "<table><begin>[T]</begin><end>[/T]</end></table>"
+                             "<row><begin>[R]</begin><end>[/R]</end></row>"
+                             "<cell><begin>[C]</begin><end>[/C]</end></cell>"
+                             "<paragraph><begin><olist.end/><ulist.end/><table.end/><table.begin/><row.begin/>"
+                             "<cell.begin/><olist.begin/><ulist.begin/><entry.begin/></begin>"
+                             "<end>" + c.end + "</end></paragraph></c>";
+        run.load(config.c_str());
+        FILE* sink = tmpfile();
+        ASSERT_NE(sink, nullptr);
+        run.ed.out.setSink(sink);
+        mydochandler(&run.ps, TagDocBegin);
+        for (const Para& p : c.paras) {
+            PAP pap;
+            pap.ilfo = p.ilfo;
+            pap.ilvl = p.ilvl;
+            pap.fInTable = p.place == Outside ? 0 : 1;
+            pap.fTtp = p.place == RowEnd ? 1 : 0;
+            myelehandler(&run.ps, TagParaBegin, &pap, 0);
+            run.ed.out.string(p.text);
+            // The walk raises the paragraph's end after its cell mark.
+            if (p.place == CellEnd || p.place == RowEnd) run.ps.cellEnded = 1;
+            myelehandler(&run.ps, TagParaEnd, &pap, 0);
+            EXPECT_EQ(pap.ilfo, p.ilfo);  // the walk's PAP keeps its list
+        }
+        mydochandler(&run.ps, TagDocEnd);
+        run.ed.out.flush();
+        EXPECT_EQ(oztest::readBack(sink), c.want);
+        fclose(sink);
+    }
 }
 
 }  // namespace
