@@ -87,6 +87,7 @@ int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const
 // first use). 0, or 1 (reported) when there is no image library or it
 // cannot read or convert the file.
 int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images);
+
 namespace oz {
 // What the output shows for a picture.
 enum class PictureShown {
