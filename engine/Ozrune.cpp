@@ -66,9 +66,7 @@ int main(int argc, char** argv) {
     oz::ImageLibrary images;
     opts.images = &images;
 
-    // Probe: a file we cannot even open, or one that is not a file, gets
-    // the system's reason, not a vaguer complaint from deeper down.
-    if (!oz::documentCanBeRead(opts.fileName)) return -1;
-
+    // A file we cannot even open, or one that is not a file, gets the
+    // system's reason, not a vaguer complaint from deeper down.
     return oz::convertDocument(opts);
 }

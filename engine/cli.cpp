@@ -1,5 +1,7 @@
 #include "engine/cli.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "engine/callbacks.h"
 #include "engine/chars.h"
+#include "engine/startup.h"
 #include "engine/text.h"
 #include "graphics/imagelibrary.h"
 #include "graphics/picture.h"
@@ -121,6 +124,9 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
         ed.configuration = &sd;
         ps.handlerData = &ed;
         r = ozHtml(&ps);
+        // A picture file that could not be written (each reported) leaves the
+        // output incomplete: the conversion goes on, and then fails.
+        if (ed.pictures.unwritten > 0) r = -1;
         // A document that did not reach its reader is a failed conversion.
         if (!ed.out.finish()) {
             fprintf(stderr, "cannot write the output: %s\n", strerror(ed.out.error()));
@@ -133,10 +139,15 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
 }
 
 int convertDocument(const RunOptions& opts) {
-    // The document is read once; its bytes outlive everything that reads them.
+    // The document is opened once, checked and read through that one
+    // descriptor; its bytes outlive everything that reads them.
+    int fd = openDocument(opts.fileName);
+    if (fd < 0) return -1;
     std::vector<uint8_t> document;
     std::string readError;
-    if (!readFile(opts.fileName, document, readError)) {
+    bool read = readOpenFile(fd, opts.fileName, document, readError);
+    close(fd);
+    if (!read) {
         fprintf(stderr, "%s\n", readError.c_str());
         return -1;
     }

@@ -31,7 +31,8 @@ struct RunOptions {
 // after a conversion, -1 (255) for every reported failure.
 int convertBytes(std::span<const uint8_t> document, const RunOptions& opts);
 
-// Reads the file opts.fileName once and converts its bytes.
+// Opens the file opts.fileName once, checks that it is a regular file, reads
+// it through that descriptor and converts its bytes.
 int convertDocument(const RunOptions& opts);
 
 }  // namespace oz

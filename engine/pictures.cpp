@@ -18,19 +18,24 @@ void write(ExpandData* ed, const std::string& markup) { ed->out.bytes(markup.dat
 void outputPicture(ozParseState* ps, ExpandData* ed, int kind, bool found, const Blip& blip, int16_t dx, int16_t dy) {
     const char* config = ed->configName.c_str();
     std::string name;
-    bool unreadable = false;
+    oz::PictureShown shown = oz::PictureShown::NoData;
     if (found) {
         ed->pictures.latexNames = oz::isLaTeXConfig(config);
-        name = ozHtmlGraphic(ps, blip, ed->pictures, &unreadable);
+        name = ozHtmlGraphic(ps, blip, ed->pictures, &shown);
     }
-    if (name.empty()) {
+    if (shown == oz::PictureShown::NoData) {
         write(ed, ozStrangeNoGraphicData(config, kind));
+        return;
+    }
+    if (shown == oz::PictureShown::NotWritten) {
+        write(ed, oz::placeholderMarkup(config, kind));
         return;
     }
     int width = static_cast<int>(ozTwipsToHPixels(ed->resolution, dx));
     int height = static_cast<int>(ozTwipsToVPixels(ed->resolution, dy));
-    // A file pdflatex would fail on is shown as a frame, so the document compiles.
-    write(ed, unreadable ? oz::latexEmptyFrame(kind, width, height) : ozPrintGraphics(config, kind, width, height, name));
+    // What pdflatex would fail on is shown as a frame, so the document compiles.
+    write(ed, shown == oz::PictureShown::EmptyFrame ? oz::latexEmptyFrame(kind, width, height)
+                                                    : ozPrintGraphics(config, kind, width, height, name));
 }
 
 }  // namespace

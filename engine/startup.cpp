@@ -20,12 +20,12 @@ bool standardDescriptorsOpen() {
     return true;
 }
 
-bool documentCanBeRead(const char* name) {
+int openDocument(const char* name) {
     // Not blocking: opening a named pipe would otherwise wait for a writer.
     int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         fprintf(stderr, "Failed to open %s: %s\n", name, strerror(errno));
-        return false;
+        return -1;
     }
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;
@@ -38,8 +38,9 @@ bool documentCanBeRead(const char* name) {
         fprintf(stderr, "Failed to open %s: it is not a regular file\n", name);
         ok = false;
     }
+    if (ok) return fd;
     close(fd);
-    return ok;
+    return -1;
 }
 
 void wipe(char* p, size_t n) {

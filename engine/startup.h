@@ -11,10 +11,10 @@ namespace oz {
 // message says which one is missing when standard error is there to carry it.
 bool standardDescriptorsOpen();
 
-// True when `name` is a regular file that can be opened for reading; else
-// the reason is reported ("Failed to open ...", "... is a directory", "... is
-// not a regular file").
-bool documentCanBeRead(const char* name);
+// Opens the document `name` for reading: its descriptor when it is a regular
+// file, else -1 after the reason is reported ("Failed to open ...", "... is a
+// directory", "... is not a regular file"). The file checked is the file read.
+int openDocument(const char* name);
 
 // A secret given on the command line (a password): the argument itself is
 // cleared at once, so that it does not stay readable in the process's

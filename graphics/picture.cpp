@@ -1,5 +1,6 @@
 #include "graphics/picture.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,27 +56,38 @@ std::string percentEncodePath(const std::string& name) {
 }
 
 std::string texFileName(const std::string& name) {
-    std::string out;
+    // LaTeX trims spaces at the start of a file name, and TeX's file
+    // search reads a "~" there as a home folder.
+    std::string out = name.starts_with(' ') || name.starts_with('~') ? "./" : "";
     for (char c : name) {
-        switch (c) {
-            // These cannot follow \string: the tokenizer takes them first.
-            case '%': out += "\\csname @percentchar\\endcsname "; break;
-            case '{': out += "\\csname @charlb\\endcsname "; break;
-            case '}': out += "\\csname @charrb\\endcsname "; break;
-            case '\\': out += "\\csname @backslashchar\\endcsname "; break;
-            case '#':
-            case '$':
-            case '&':
-            case '^':
-            case '_':
-            case '~':
-                out += "\\string";
-                out.push_back(c);
-                break;
-            default: out.push_back(c); break;
+        auto u = static_cast<unsigned char>(c);
+        if ((std::isalnum(u) && u < 0x80) || c == '.' || c == '-' || c == '_' || c == '/') {
+            out.push_back(c);
+        } else if (c == ' ') {
+            // Each space counts: spaces in a row are not merged into one.
+            out += "\\space ";
+        } else {
+            // Every other byte as a character of catcode 12, made by LaTeX's
+            // own generator only when the name is expanded: it reads the same
+            // in any input encoding, inside any macro's argument, in a
+            // definition (where a '#' would be a parameter), and whatever the
+            // escape character (LaTeX expands file names with none).
+            out += "\\csname char_generate:nn\\endcsname{" + std::to_string(u) + "}{12}";
         }
     }
     return out;
+}
+
+bool texCanOpen(const std::string& name) {
+    // TeX drops double quotes from file names (they quote spaces), and its
+    // file search replaces "$NAME" and "${NAME}" with a variable's value.
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '"') return false;
+        if (name[i] != '$' || i + 1 == name.size()) continue;
+        auto next = static_cast<unsigned char>(name[i + 1]);
+        if ((std::isalnum(next) && next < 0x80) || next == '_' || next == '{') return false;
+    }
+    return true;
 }
 
 }  // namespace oz
@@ -108,6 +120,10 @@ std::string latexEmptyFrame(int kind, int width, int height) {
 
 std::string ozStrangeNoGraphicData(const char* config, int kind) {
     ozError(("Strange No Graphic Data in the 0x01/0x08 graphic\n"));
+    return oz::placeholderMarkup(config, kind);
+}
+
+std::string oz::placeholderMarkup(const char* config, int kind) {
     if (oz::isLaTeXConfig(config))
         return format(
             "\n\\resizebox*{\\baselineskip}{!}{\\includegraphics{placeholder.eps}} \t\t  \n-- %#.2x graphic: "

@@ -1,6 +1,7 @@
 #include "graphics/picturefiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "graphics/picture.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 
@@ -23,12 +25,16 @@ PictureState& PictureState::operator=(PictureState&& other) noexcept {
     counter = other.counter;
     latexNames = other.latexNames;
     images = other.images;
+    unwritten = other.unwritten;
+    texPathReported_ = other.texPathReported_;
     drawingRead_ = other.drawingRead_;
     drawing_ = std::move(other.drawing_);
     directoryTried_ = other.directoryTried_;
     directory_ = other.directory_;
     other.counter = 0;
     other.latexNames = false;
+    other.unwritten = 0;
+    other.texPathReported_ = false;
     other.drawingRead_ = false;
     other.drawing_ = Escher{};
     other.directoryTried_ = false;
@@ -51,8 +57,10 @@ const Escher& PictureState::drawing(ozParseState* ps) {
 PictureState::Directory PictureState::targetDirectory(const std::string& path) {
     if (!directoryTried_) {
         directoryTried_ = true;
-        // A symbolic link the user names is followed: it is theirs.
-        directory_.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A symbolic link the user names is followed: it is theirs. Only a
+        // place to create files in is needed, not the right to list it: a
+        // folder one may write into but not read is a target too.
+        directory_.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         directory_.error = directory_.fd < 0 ? errno : 0;
     }
     return directory_;
@@ -82,35 +90,74 @@ PicturePlace picturePlace(const char* fileName, const char* outputDir, bool late
     return place;
 }
 
-bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
-                     std::span<const uint8_t> bytes) {
-    std::string shown = place.prefix + file;
-    PictureState::Directory dir = state.targetDirectory(place.directory);
-    if (dir.fd < 0) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
-        return false;
-    }
-    int fd = ::openat(dir.fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
-        return false;
-    }
+namespace {
+
+// Writes all of `bytes` to `fd`; 0, or the errno of the failure.
+int writeAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(n < 0 ? errno : EIO)));
-            ::close(fd);
-            return false;
-        }
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) {
-        ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(errno)));
+    return 0;
+}
+
+// Writes the file; false after the failure has been reported. Only a
+// regular file is written: whatever else stands at the name (a named pipe,
+// which would wait for a reader for ever, a device) is left alone, and a
+// link there is not followed.
+bool writeInto(PictureState::Directory dir, const std::string& file, const std::string& shown,
+               std::span<const uint8_t> bytes) {
+    if (dir.fd < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
+        return false;
+    }
+    // Not truncated on opening: what the name holds is looked at first.
+    int fd = ::openat(dir.fd, file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int openError = fd < 0 ? errno : 0;
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        openError = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    // A named pipe without a reader refuses a writer that does not wait (ENXIO).
+    if (openError == ENXIO || (fd >= 0 && !S_ISREG(st.st_mode))) {
+        ozWarning("%s is not a regular file: the picture is not written\n", shown.c_str());
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (fd < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(openError)));
+        return false;
+    }
+    int err = ::ftruncate(fd, 0) != 0 ? errno : writeAll(fd, bytes);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+        ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(err)));
+        // A part of a picture is no picture.
+        ::unlinkat(dir.fd, file.c_str(), 0);
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
+                     std::span<const uint8_t> bytes) {
+    if (writeInto(state.targetDirectory(place.directory), file, place.prefix + file, bytes)) return true;
+    ++state.unwritten;
+    return false;
+}
+
+bool PictureState::reportTeXPathOnce() {
+    bool first = !texPathReported_;
+    texPathReported_ = true;
+    return first;
 }
 
 }  // namespace oz
@@ -231,43 +278,67 @@ bool pdflatexReadable(uint16_t type, std::span<const uint8_t> data) {
 
 namespace {
 
-// With LaTeX names, whether pdflatex would fail on the file written.
-void checkForLaTeX(const oz::PictureState& state, const std::string& shown, uint16_t type,
-                   std::span<const uint8_t> data, bool* unreadable) {
-    if (!unreadable || !state.latexNames) return;
-    *unreadable = !oz::pdflatexReadable(type, data);
-    if (*unreadable) ozWarning("picture %s: its image data are damaged; LaTeX shows an empty frame\n", shown.c_str());
+// How the output shows a file written. With LaTeX names, a file pdflatex
+// would fail on, or a path TeX cannot open, becomes an empty frame (reported).
+oz::PictureShown shownAs(oz::PictureState& state, const oz::PicturePlace& place, const std::string& name,
+                         uint16_t type, std::span<const uint8_t> data) {
+    if (!state.latexNames) return oz::PictureShown::Reference;
+    if (!oz::texCanOpen(name)) {
+        if (state.reportTeXPathOnce())
+            ozWarning("TeX cannot open a path with a double quote or a \"$\" before a name (%s): LaTeX shows "
+                      "its pictures as empty frames\n",
+                      place.prefix.c_str());
+        return oz::PictureShown::EmptyFrame;
+    }
+    if (oz::pdflatexReadable(type, data)) return oz::PictureShown::Reference;
+    ozWarning("picture %s: its image data are damaged; LaTeX shows an empty frame\n", name.c_str());
+    return oz::PictureShown::EmptyFrame;
 }
 
-}  // namespace
-
-std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable) {
-    if (unreadable) *unreadable = false;
-    int number = state.counter++;
+// Writes one picture's file(s); the name the output refers to, or "".
+std::string writePicture(const oz::PicturePlace& place, int number, const Blip& blip, oz::PictureState& state,
+                         oz::PictureShown& shown) {
+    shown = oz::PictureShown::NoData;
     if (!oz::blipHasData(blip)) return "";
     const char* ext = extensionOf(blip.type);
     if (!ext) return "";
-    oz::PicturePlace place = oz::picturePlace(ps->fileName, ps->outputDir, state.latexNames);
+    shown = oz::PictureShown::NotWritten;
     std::string base = place.stem + std::to_string(number);
+    std::string name = place.prefix + base;
     switch (blip.type) {
         case msoblipEMF:
         case msoblipWMF:
         case msoblipPICT:
             if (HandleMetafile(state, place, base + ext, blip.metafile) != 0) return "";
-            return place.prefix + base + ext;
+            shown = shownAs(state, place, name + ext, blip.type, blip.metafile.data);
+            return name + ext;
         default:
             break;
     }
     if (!isBmpFile(blip.bitmap.data)) {
         if (HandleBitmap(state, place, base + ext, blip.bitmap) != 0) return "";
-        checkForLaTeX(state, place.prefix + base + ext, blip.type, blip.bitmap.data, unreadable);
-        return place.prefix + base + ext;
+        shown = shownAs(state, place, name + ext, blip.type, blip.bitmap.data);
+        return name + ext;
     }
     // A Windows bitmap file: written as it is, and as PNG when the image
     // library converts it; the output refers to the PNG, else to the BMP.
     if (HandleBitmap(state, place, base + ".bmp", blip.bitmap) != 0) return "";
     std::vector<uint8_t> png;
-    if (bmptopng(blip.bitmap.data, png, state.images) == 0 && oz::writePictureFile(state, place, base + ".png", png))
-        return place.prefix + base + ".png";
-    return place.prefix + base + ".bmp";
+    if (bmptopng(blip.bitmap.data, png, state.images) == 0 && oz::writePictureFile(state, place, base + ".png", png)) {
+        shown = shownAs(state, place, name + ".png", msoblipPNG, png);
+        return name + ".png";
+    }
+    shown = shownAs(state, place, name + ".bmp", msoblipDIB, blip.bitmap.data);
+    return name + ".bmp";
+}
+
+}  // namespace
+
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, oz::PictureShown* shown) {
+    int number = state.counter++;
+    oz::PictureShown how;
+    std::string name = writePicture(oz::picturePlace(ps->fileName, ps->outputDir, state.latexNames), number, blip,
+                                    state, how);
+    if (shown) *shown = how;
+    return name;
 }

@@ -32,6 +32,11 @@ public:
     int counter = 0;          // the number of the next picture file
     bool latexNames = false;  // file names that LaTeX's graphicx can read
     ImageLibrary* images = nullptr;  // turns bitmaps into PNG; none: they stay BMP files
+    // Picture files that could not be written (each reported): the run's
+    // output is then incomplete, and the run fails.
+    int unwritten = 0;
+    // True the first time only: a path TeX cannot open is reported once a run.
+    bool reportTeXPathOnce();
 
     // The drawing-group data of the document (Word 97), read on first use.
     const Escher& drawing(ozParseState* ps);
@@ -48,6 +53,7 @@ private:
     Escher drawing_;
     bool directoryTried_ = false;
     Directory directory_;
+    bool texPathReported_ = false;
 };
 
 // Where the pictures of a document go and how the output names them.
@@ -59,8 +65,11 @@ struct PicturePlace {
 PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames);
 
 // Writes bytes to a new file `file` of the target directory, replacing a
-// file of that name but never following a symbolic link there. False after
-// the failure is reported ("Cannot open %s for writing:%s", "Cannot write").
+// regular file of that name but never following a symbolic link there nor
+// writing into anything else. False after the failure is reported ("Cannot
+// open %s for writing:%s", "Cannot write %s:%s", or a warning that the name
+// is not a regular file) and counted in the state; a partly written file is
+// removed.
 bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes);
 
@@ -78,8 +87,19 @@ int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const
 // first use). 0, or 1 (reported) when there is no image library or it
 // cannot read or convert the file.
 int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images);
+
+namespace oz {
+// What the output shows for a picture.
+enum class PictureShown {
+    Reference,   // the file named
+    NoData,      // no data, or a kind without a file: the placeholder, reported as missing data
+    NotWritten,  // the file could not be written (reported): the placeholder alone
+    EmptyFrame,  // LaTeX: pdflatex could not read the file or open its path (reported)
+};
+}  // namespace oz
+
 // Writes the picture's file(s) and returns the name the output refers to
 // (directory part included), or "" when no file was written. Every call
-// takes a number. With LaTeX names, *unreadable (when given) tells whether
-// pdflatex would fail on the file named (reported).
-std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state, bool* unreadable = nullptr);
+// takes a number. *shown (when given) tells how the output shows it.
+std::string ozHtmlGraphic(ozParseState* ps, const Blip& blip, oz::PictureState& state,
+                          oz::PictureShown* shown = nullptr);

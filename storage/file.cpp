@@ -60,11 +60,17 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes, std::string& error)
         error = failure("open", path, errno);
         return false;
     }
+    return readOpenFile(file.fd, path, bytes, error);
+}
+
+bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    error.clear();
     struct stat st;
-    int err = fstat(file.fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (err == 0) {
         try {
-            err = readAll(file.fd, st, bytes);
+            err = readAll(fd, st, bytes);
         } catch (const std::bad_alloc&) {
             err = ENOMEM;
         } catch (const std::length_error&) {
@@ -73,7 +79,7 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes, std::string& error)
     }
     if (err != 0) {
         bytes = {};
-        error = failure("read", path, err);
+        error = failure("read", path ? path : "", err);
         return false;
     }
     return true;

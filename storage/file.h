@@ -13,5 +13,7 @@ namespace oz {
 // file and the system's reason ("Failed to open x: No such file or
 // directory"), when it cannot be opened or read; a directory cannot be read.
 bool readFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);
+// The same for a file already open as `fd` (left open), named `path` in `error`.
+bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace oz

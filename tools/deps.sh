@@ -5,6 +5,9 @@ set -euo pipefail
 pkgs=(cmake make g++ libexpat1-dev pkg-config libmagick++-dev zlib1g-dev)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(libgtest-dev python3 python3-olefile tidy clang libclang-rt-14-dev)
+  # strace counts the opens of a conversion; util-linux runs one as another
+  # user (setpriv), under a file size limit (prlimit) or on its own tmpfs (unshare).
+  pkgs+=(strace util-linux)
   # pdflatex for the LaTeX configurations; Cyrillic support for koi8-r output.
   pkgs+=(texlive-latex-base texlive-lang-cyrillic)
   # pdftotext, to read a compiled PDF's text back.

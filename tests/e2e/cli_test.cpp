@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,28 @@ TEST(CommandLine, FailuresEndInAFailureStatus) {
             EXPECT_LE(lines, 2u) << r.err;
         }
     }
+}
+
+// The document is opened once, and the file checked is the file read: a
+// conversion opens it by its name a single time.
+TEST(CommandLine, TheDocumentIsOpenedOnce) {
+    const std::string strace = oztest::findProgram("strace");
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed (tools/deps.sh --test)";
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
+    const std::string doc = dir + "/opened-once.doc";
+    std::filesystem::copy_file(kFixtures + "/simple.doc", doc);
+    // The leak checker cannot stop the program's threads while it is traced.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOptions = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+    auto r = oztest::run({"/usr/bin/env", asanOptions, strace, "-e", "trace=%file", "-o", dir + "/calls", OZ_BINARY,
+                          "--config", kHtml, doc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::stringstream calls(oztest::readFile(dir + "/calls"));
+    size_t opens = 0;
+    for (std::string line; std::getline(calls, line);)
+        if (line.starts_with("open") && line.find("\"" + doc + "\"") != std::string::npos) ++opens;
+    EXPECT_EQ(opens, 1u) << oztest::readFile(dir + "/calls");
 }
 
 // The password is taken out of the argument list (what /proc shows) the

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <filesystem>
 
 #include "engine/callbacks.h"
 #include "engine/chars.h"
@@ -154,6 +155,72 @@ TEST(LaTeXCompile, PicturesAreIncluded) {
             for (size_t at = c.log.find("<use "); at != std::string::npos; at = c.log.find("<use ", at + 1)) ++used;
             EXPECT_EQ(used, doc.included);
             EXPECT_NE(c.tex.find(doc.emf), std::string::npos);
+        }
+    }
+}
+
+// A picture document under names that TeX reads as anything but plain
+// characters, as the document's name, the folder it lies in or --dir: the
+// LaTeX compiles and includes both pictures by the names they were written
+// under. A double quote, which no TeX file name can carry, or what TeX's
+// file search would take for a variable gives one warning and empty frames.
+TEST(LaTeXCompile, PictureFilesUnderAnyName) {
+    REQUIRE_PDFLATEX();
+    struct Case {
+        const char* name;
+        std::string folder;  // "": the document's own folder
+        bool viaDir;         // the folder is --dir (else the document lies in it)
+        std::string doc;
+        std::vector<std::string> extra;
+        size_t included;
+    };
+    const Case cases[] = {
+        {"a Latin-1 document name", "", false, "\xE9t\xE9.doc", {}, 2},
+        {"a UTF-8 document name", "", false, "\xC3\xA9t\xC3\xA9.doc", {}, 2},
+        {"a Latin-1 document name in UTF-8 output", "", false, "\xE9t\xE9.doc", {"--charset", "utf-8"}, 2},
+        {"a hash", "a#b", true, "x.doc", {}, 2},
+        {"spaces, two in a row", "a b  c", true, "x.doc", {}, 2},
+        {"a leading space", " lead", true, "x.doc", {}, 2},
+        {"a leading tilde", "~t", true, "x.doc", {}, 2},
+        {"a percent sign", "50%", true, "x.doc", {}, 2},
+        {"an ampersand, the document's own folder", "a&b", false, "x.doc", {}, 2},
+        {"a brace", "c{d", true, "x.doc", {}, 2},
+        {"a line end", "n\nl", true, "x.doc", {}, 2},
+        {"TeX's other specials", "x}\\y~^^41$-_,:", true, "x.doc", {}, 2},
+        {"a double quote", "q\"uote", true, "x.doc", {}, 0},
+        {"a variable's name after a dollar", "a$HOME", true, "x.doc", {}, 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(c.name) + " with " + config);
+            oztest::TempDir tmp;
+            const std::string& dir = tmp.path();
+            std::vector<std::string> args = {"--config", config};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            std::string doc = c.doc;
+            if (!c.folder.empty()) {
+                std::filesystem::create_directory(dir + "/" + c.folder);
+                if (c.viaDir) args.insert(args.end(), {"--dir", c.folder});
+                else doc = c.folder + "/" + c.doc;
+            }
+            std::filesystem::copy_file(kFixtures + "/two_images.doc", dir + "/" + doc);
+            args.push_back(doc);
+            auto conv = oztest::runOzrune(args, dir);
+            ASSERT_EQ(conv.status, 0) << conv.err;
+            const size_t warnings = oztest::count(conv.err, "TeX cannot open a path");
+            EXPECT_EQ(warnings, c.included == 0 ? 1u : 0u) << conv.err;
+            std::ofstream(dir + "/doc.tex", std::ios::binary) << conv.out;
+            auto tex = oztest::run({findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error", "doc.tex"},
+                                   dir, 300);
+            const std::string log = oztest::readFile(dir + "/doc.log");
+            EXPECT_EQ(tex.status, 0) << errorsIn(log);
+            // The pictures written, as pdflatex names the files it used.
+            std::string stem = doc.substr(0, doc.size() - 4);
+            if (c.viaDir) stem = c.folder + "/" + stem;
+            if (stem[0] == ' ' || stem[0] == '~') stem = "./" + stem;
+            EXPECT_EQ(oztest::count(log, "<use " + stem + "0.jpg>") + oztest::count(log, "<use " + stem + "1.png>"),
+                      c.included) << log.substr(0, 3000);
+            EXPECT_EQ(oztest::count(log, "<use "), c.included);
         }
     }
 }

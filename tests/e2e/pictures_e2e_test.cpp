@@ -4,13 +4,18 @@
 // Each document is converted as a copy in a folder of its own, from inside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <Magick++.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,14 +224,151 @@ TEST(PicturesEndToEnd, HugeBitmapIsRefusedByTheLimits) {
     EXPECT_EQ(count(r.err, "bitmap not converted to PNG"), 1u) << r.err;
 }
 
-TEST(PicturesEndToEnd, MissingTargetDirectory) {
-    oztest::TempDir folder;
-    const std::string& dir = folder.path();
-    auto r = oztest::runOzrune({"--config", kHtml, "--dir", dir + "/missing", kFixtures + "/two_images.doc"}, dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count(r.out, "src=\"StrangeNoGraphicData\""), 2u);
-    EXPECT_EQ(count(r.err, "Cannot open " + dir + "/missing/two_images"), 2u) << r.err;
-    EXPECT_TRUE(fs::is_empty(dir));
+// Regular files in `dir` (none when it is not a folder), by name.
+std::map<std::string, std::string> regularFiles(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) out[e.path().filename().string()] = oztest::readFile(e.path().string());
+    return out;
+}
+
+// Picture files that cannot be written: whatever stands in the way, the
+// whole document is converted, each picture not written is reported (and
+// not as missing data) and keeps the placeholder, no part of a file stays
+// behind, and the run fails. A folder one may write into but not read is a
+// place to write.
+TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
+    // Each set-up runs the conversion through a shell command that ends in
+    // "$@"; `left` is where the files it left can be seen afterwards.
+    const std::string asNobody = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$@\"";
+    struct Case {
+        const char* name;
+        const char* doc;
+        std::function<void(const std::string& top)> prepare;
+        std::string shell;
+        bool needsRoot;
+        int status;
+        std::vector<std::string> messages;
+        std::optional<std::set<std::string>> files;  // none: whichever complete files fitted
+        std::string left = "out";
+        const char* pipe = nullptr;  // a named pipe that must be left as it was
+    };
+    auto folder = [](mode_t mode) {
+        return [mode](const std::string& top) {
+            fs::create_directory(top + "/out");
+            chmod((top + "/out").c_str(), mode);
+        };
+    };
+    const Case cases[] = {
+        {"a named pipe at a picture's name", "two_images.doc",
+         [](const std::string& top) {
+             fs::create_directory(top + "/out");
+             ASSERT_EQ(mkfifo((top + "/out/doc0.jpg").c_str(), 0644), 0);
+         },
+         "exec \"$@\"", false, 255, {"ozWarning: out/doc0.jpg is not a regular file: the picture is not written\n"},
+         std::set<std::string>{"doc1.png"}, "out", "out/doc0.jpg"},
+        {"a missing folder", "two_images.doc", [](const std::string&) {}, "exec \"$@\"", false, 255,
+         {"Cannot open out/doc0.jpg for writing:No such file or directory\n",
+          "Cannot open out/doc1.png for writing:No such file or directory\n"},
+         std::set<std::string>{}},
+        {"a file as the folder", "two_images.doc",
+         [](const std::string& top) { std::ofstream(top + "/out") << "a file"; }, "exec \"$@\"", false, 255,
+         {"Cannot open out/doc0.jpg for writing:Not a directory\n",
+          "Cannot open out/doc1.png for writing:Not a directory\n"},
+         std::set<std::string>{}},
+        {"a read-only folder", "two_images.doc", folder(0555), asNobody, true, 255,
+         {"Cannot open out/doc0.jpg for writing:Permission denied\n",
+          "Cannot open out/doc1.png for writing:Permission denied\n"},
+         std::set<std::string>{}},
+        {"a write-only folder", "two_images.doc", folder(0333), asNobody, true, 0, {}, std::set<std::string>{"doc0.jpg", "doc1.png"}},
+        // 1024 bytes at most: the JPEG fits, the PNG (1047 bytes) fails midway.
+        {"a file size limit", "two_images.doc", folder(0755), "trap '' XFSZ; exec prlimit --fsize=1024 \"$@\"", false, 255,
+         {"Cannot write out/doc1.png:File too large\n"}, std::set<std::string>{"doc0.jpg"}},
+        // A 64 KB file system fills up within the fourth of 19 PNG files of 16 KB.
+        {"a file system that fills up", "FloatingPictures.doc",
+         [](const std::string& top) {
+             fs::create_directory(top + "/out");
+             fs::create_directory(top + "/left");
+         },
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out 2>/dev/null || exit 77; "
+         "\"$@\"; s=$?; cp -a out/. left/; exit $s' sh \"$@\"",
+         true, 255, {"Cannot write out/doc3.png:No space left on device\n"}, std::nullopt, "left"},
+    };
+
+    // What each document gives where nothing stands in the way.
+    std::map<std::string, std::map<std::string, std::string>> complete;
+    std::map<std::string, size_t> pictures;
+    for (const char* doc : {"two_images.doc", "FloatingPictures.doc"}) {
+        oztest::TempDir top;
+        fs::copy_file(kFixtures + "/" + doc, top.path() + "/doc.doc");
+        fs::create_directory(top.path() + "/out");
+        auto r = oztest::runOzrune({"--config", kHtml, "--dir", "out", "doc.doc"}, top.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        complete[doc] = regularFiles(top.path() + "/out");
+        pictures[doc] = count(r.out, "<img ");
+    }
+
+    const bool root = geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            std::cout << "[  SKIPPED ] " << c.name << ": needs root\n";
+            continue;
+        }
+        oztest::TempDir folder;
+        const std::string& top = folder.path();
+        // The document, the configuration and the folder are open to the
+        // user the conversion may run as.
+        chmod(top.c_str(), 0755);
+        fs::copy_file(kFixtures + "/" + c.doc, top + "/doc.doc");
+        fs::copy_file(kHtml, top + "/ozHtml.xml");
+        c.prepare(top);
+        auto r = oztest::run({"/bin/sh", "-c", c.shell, "sh", OZ_BINARY, "--config", "ozHtml.xml", "--dir", "out",
+                              "doc.doc"},
+                             top, 120);
+        if (r.status == 77) {
+            std::cout << "[  SKIPPED ] " << c.name << ": no tmpfs can be mounted here\n";
+            continue;
+        }
+        EXPECT_EQ(r.status, c.status) << r.err.substr(0, 3000);
+        for (const auto& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
+        EXPECT_EQ(r.err.find("Strange No Graphic Data"), std::string::npos) << r.err;
+
+        // What is left is whole: every file as a run without hindrance writes it.
+        std::map<std::string, std::string> left = regularFiles(top + "/" + c.left);
+        const auto& want = complete[c.doc];
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : left) {
+            names.insert(name);
+            auto same = want.find(name);
+            ASSERT_NE(same, want.end()) << name;
+            EXPECT_EQ(bytes.size(), same->second.size()) << name;
+            EXPECT_TRUE(bytes == same->second) << name;
+        }
+        if (c.files) {
+            EXPECT_EQ(names, *c.files);
+        } else {
+            EXPECT_GT(names.size(), 0u);
+            EXPECT_LT(names.size(), want.size());
+        }
+        // Every picture is in the output: a reference to a file left, or the placeholder.
+        const std::string& html = r.out;
+        size_t references = 0;
+        for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1)) {
+            std::string src = html.substr(at + 5, html.find('"', at + 5) - at - 5);
+            if (src == "StrangeNoGraphicData") continue;
+            ++references;
+            EXPECT_EQ(src.rfind("out/", 0), 0u) << src;
+            EXPECT_TRUE(names.count(src.substr(4))) << src;
+        }
+        EXPECT_EQ(references + count(html, "src=\"StrangeNoGraphicData\""), pictures[c.doc]);
+        EXPECT_EQ(references, names.size());
+        if (c.pipe) {
+            EXPECT_TRUE(fs::is_fifo(top + "/" + c.pipe));
+        }
+    }
 }
 
 // A target directory the user names through a symbolic link is theirs: the

@@ -251,9 +251,9 @@ TEST(PictureMarkup, ReferencesAndPlaceholders) {
          "<img width=\"1\" height=\"2\" alt=\"0x01 graphic\" src=\"d/a%26b%20%22c%22%3C%23%25%C3%A9.png\"><br>"},
         {"LaTeX", "/usr/local/lib/oz/ozLaTeX.xml", 1, 50, 37, "features0.png",
          "\n\\resizebox{50pt}{37pt}\t\t  {\\includegraphics{features0.png}}\t\t  \n-- 0x01 graphic -- \n"},
-        {"clean LaTeX, TeX's specials inert", "ozCleanLaTeX.xml", 8, 10, 0, "a_b/c%d{e}#f&g.emf",
-         "\n\\resizebox{10pt}{!}\t\t  {\\includegraphics{a\\string_b/c\\csname @percentchar\\endcsname d\\csname "
-         "@charlb\\endcsname e\\csname @charrb\\endcsname \\string#f\\string&g.emf}}\t\t  \n-- 0x08 graphic -- \n"},
+        {"clean LaTeX, TeX's specials made when the name is read", "ozCleanLaTeX.xml", 8, 10, 0, " a_b/c%d #.emf",
+         "\n\\resizebox{10pt}{!}\t\t  {\\includegraphics{./\\space a_b/c\\csname char_generate:nn\\endcsname{37}{12}d"
+         "\\space \\csname char_generate:nn\\endcsname{35}{12}.emf}}\t\t  \n-- 0x08 graphic -- \n"},
         {"LaTeX without a size", "ozLaTeX.xml", 1, 0, -3, "x0.png",
          "\n\\resizebox{\\baselineskip}{\\baselineskip}\t\t  {\\includegraphics{x0.png}}\t\t  \n-- 0x01 graphic -- \n"},
         {"a name merely like LaTeX's", "myLaTeX.xml", 1, 5, 5, "x0.png",
