@@ -26,6 +26,15 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
     p[511] = n;
 }
 
+// A bin table of one entry: the FCs [from, to) are on page pn.
+oz::BinTable oneEntryTable(uint32_t pn, uint32_t from, uint32_t to) {
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = pn;
+    bins.cps = {from, to};
+    return bins;
+}
+
 }  // namespace
 
 TEST(BinTable, LookupByFC) {
@@ -278,10 +287,7 @@ TEST(Bounds, PageSteppingStopsAtTheEndOfTheStream) {
     charPage(bytes, 1, {0x200, 0x300});
     bytes.resize(8 * 512, 0);
     ozStream* s = memStream(bytes);
-    oz::BinTable bins;
-    bins.recs.resize(1);
-    bins.recs[0].pn = 1;
-    bins.cps = {0x200, 0x1000};
+    oz::BinTable bins = oneEntryTable(1, 0x200, 0x1000);
     ozParseState ps;
     ozInitError();
     testing::internal::CaptureStderr();
@@ -308,10 +314,7 @@ TEST(Bounds, TheEndOfTheTextIsNoReasonToStep) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 1, {0x200, 0x280, 0x300});
     ozStream* s = memStream(bytes);
-    oz::BinTable bins;
-    bins.recs.resize(1);
-    bins.recs[0].pn = 1;
-    bins.cps = {0x200, 0x300};
+    oz::BinTable bins = oneEntryTable(1, 0x200, 0x300);
     ozParseState ps;
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
@@ -334,10 +337,7 @@ TEST(Bounds, SteppingBackReadsOnlyThePageItStopsAt) {
     for (uint32_t pn = 1; pn <= 7; ++pn) charPage(bytes, pn, {0x100 * pn, 0x100 * pn + 0x80});
     charPage(bytes, 8, {0x800, 0x840, 0x880, 0x8C0});
     ozStream* s = memStream(bytes);
-    oz::BinTable bins;
-    bins.recs.resize(1);
-    bins.recs[0].pn = 1;
-    bins.cps = {0x100, 0x1000};
+    oz::BinTable bins = oneEntryTable(1, 0x100, 0x1000);
     ozParseState ps;
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
