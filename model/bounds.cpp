@@ -1,5 +1,7 @@
 #include "model/bounds.h"
 
+#include <algorithm>
+
 #include "model/oz.h"
 #include "model/section.h"
 #include "storage/error.h"
@@ -10,8 +12,9 @@ namespace {
 constexpr uint32_t kNoFC = 0xFFFFFFFFu;
 
 // Reads the page of the entry for fc, then steps to the following pages
-// while the page ends at or before fc. Stepping stops at the end of the
-// stream: no page there can hold fc. Returns false when no page does.
+// while the page ends at or before fc (going past the pages the memo's path
+// shows to be stepped over). Stepping stops at the end of the stream: no page
+// there can hold fc. Returns false when no page does.
 template <class Page, class Read>
 bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, bool& reported, oz::SteppingMemo& memo,
               const char* what, Read read) {
@@ -23,16 +26,23 @@ bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, boo
     uint32_t saved = s ? ozStream_tell(s) : 0;
     uint64_t size = s ? oz::streamSize(s) : 0;
     uint64_t pn = bte.pn;
-    bool resume = memo.valid && memo.stream == s && memo.table == bins.cps.data() && memo.fromPn == pn && memo.fc <= fc;
-    if (resume && !memo.found) return false;
-    if (resume) pn = memo.atPn;
-    read(fkp, static_cast<uint32_t>(pn));
     uint32_t tableEnd = ozNormFC(bins.cps[bins.size()], nullptr);
+    // A page is stepped over when it ends before fc, or at fc short of the
+    // end of the text.
+    auto stepsOver = [&](uint32_t last) { return last < fc || (last == fc && fc != tableEnd); };
+    if (!memo.valid || memo.stream != s || memo.table != bins.cps.data() || memo.fromPn != pn)
+        memo = oz::SteppingMemo{s, bins.cps.data(), pn, {}, false, true};
+    auto known = static_cast<size_t>(std::partition_point(memo.reach.begin(), memo.reach.end(), stepsOver) -
+                                     memo.reach.begin());
+    if (known == memo.reach.size() && memo.ranOff) return false;
+    pn += known;
+    read(fkp, static_cast<uint32_t>(pn));
     bool found = true;
     for (;;) {
         uint32_t last = ozNormFC(fkp->rgfc.empty() ? 0 : fkp->rgfc[fkp->crun], nullptr);
-        if (last > fc) break;
-        if (last == fc && fc == tableEnd) break;
+        if (!stepsOver(last)) break;
+        if (pn - memo.fromPn == memo.reach.size())
+            memo.reach.push_back(memo.reach.empty() ? last : std::max(memo.reach.back(), last));
         if (!reported) {
             reported = true;
             ozError(("Alert, insane repeat \"insane\" %s structure, making wild stab in the dark to attempt to "
@@ -42,11 +52,11 @@ bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, boo
         ++pn;
         if (pn > 0x3FFFFF || pn * 512 >= size) {
             found = false;
+            memo.ranOff = true;
             break;
         }
         read(fkp, static_cast<uint32_t>(pn));
     }
-    memo = oz::SteppingMemo{s, bins.cps.data(), bte.pn, fc, pn, found, true};
     if (s) ozStream_goto(s, saved);
     return found;
 }

@@ -18,19 +18,21 @@ struct STSH;
 
 namespace oz {
 
-// Where the last stepping from a bin-table page ended, per kind of page.
-// Every page stepped over ended at or before the FC asked for, so it ends
-// before any larger FC too: a later search from the same page for a larger
-// FC goes on from where the last one stopped. The walk asks for ascending
-// FCs, so stepping reads each page of the stream at most once per walk
-// instead of once per paragraph or run.
+// The pages a search stepped over from a bin-table page, per kind of page.
+// A search steps over a page while the page ends before the FC asked for, so
+// the search for any FC steps over the pages of the path as far as the
+// largest end met so far lies before that FC: a later search from the same
+// page starts there, and reads only the page it stops at, or goes on where
+// the path ends. The walk asks for ascending FCs, with a step back now and
+// then (a table looked at ahead, a paragraph asked for again), so stepping
+// reads each page of the stream about once per walk instead of once per
+// paragraph or run. The path holds at most one entry per page of the stream.
 struct SteppingMemo {
     const ozStream* stream = nullptr;
     const uint32_t* table = nullptr;  // the bin table's FCs it was made for
     uint64_t fromPn = 0;              // the page the bin table gave
-    uint32_t fc = 0;                  // the FC asked for
-    uint64_t atPn = 0;                // the page the stepping stopped at
-    bool found = false;               // false: stepping ran off the stream
+    std::vector<uint32_t> reach;      // [i]: the largest end of pages fromPn..fromPn + i
+    bool ranOff = false;              // the path goes on to the end of the stream
     bool valid = false;
 };
 

@@ -188,7 +188,11 @@ int ozAssembleSimpleCHP(int version, CHP* chp, uint32_t fcEnd, const CHPX_FKP* p
     return oz::assembleCHPFromCHPX(version, chp, chpx, stsh);
 }
 
-void ozInitCHPX(CHPX* chpx) { *chpx = CHPX{}; }
+void ozInitCHPX(CHPX* chpx) {
+    chpx->istd = 0;
+    chpx->cbGrpprl = 0;
+    chpx->grpprl.clear();
+}
 
 void ozGetCHPX(int /*version*/, CHPX* chpx, std::span<const uint8_t> page, size_t pos) {
     ozInitCHPX(chpx);

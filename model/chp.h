@@ -131,6 +131,7 @@ namespace oz {
 int assembleCHPFromCHPX(int version, CHP* chp, const CHPX* chpx, const STSH* stsh);
 }  // namespace oz
 
+// Empties the record but keeps its grpprl's buffer, as ozInitPAPX.
 void ozInitCHPX(CHPX* chpx);
 // Reads one CHPX at `pos` of a disk page (bounded by the page's bytes).
 void ozGetCHPX(int version, CHPX* chpx, std::span<const uint8_t> page, size_t pos);

@@ -15,51 +15,60 @@ constexpr size_t kCrunAt = 511;
 
 enum class Kind { Para, Char };
 
-std::shared_ptr<const oz::FKPPage> readPage(Kind kind, int version, uint32_t pn, ozStream* s) {
-    auto page = std::make_shared<oz::FKPPage>();
-    page->pn = pn;
+// Fills `page` with page pn of the stream. A page record refilled in place
+// keeps the capacity of its arrays and of its exceptions' grpprls, so that
+// reading a page into a record the cache has used before allocates nothing.
+void readPage(oz::FKPPage& page, Kind kind, int version, uint32_t pn, ozStream* s) {
+    page.pn = pn;
+    page.bytes.fill(0);
     uint64_t at = uint64_t(pn) * kPageSize;
     if (s && at < oz::streamSize(s)) {
         ozStream_goto(s, static_cast<uint32_t>(at));
-        ozStream_read(page->bytes.data(), 1, kPageSize, s);
+        ozStream_read(page.bytes.data(), 1, kPageSize, s);
     }
-    uint8_t crun = page->bytes[kCrunAt];
+    uint8_t crun = page.bytes[kCrunAt];
     size_t entry = kind == Kind::Char ? 1 : version == FORMAT_WORD8 ? 13 : 7;
     if (4 * (size_t(crun) + 1) + entry * crun > kCrunAt) {
         ozWarning("%s page %u declares %u runs, more than a page can hold; it is taken as empty\n",
                   kind == Kind::Char ? "character" : "paragraph", pn, crun);
         crun = 0;
     }
-    page->crun = crun;
-    oz::ByteCursor cur(page->bytes.data(), kCrunAt);
-    page->rgfc.resize(size_t(crun) + 1);
-    for (auto& fc : page->rgfc) fc = cur.u32();
-    page->offsets.resize(crun);
+    page.crun = crun;
+    oz::ByteCursor cur(page.bytes.data(), kCrunAt);
+    page.rgfc.resize(size_t(crun) + 1);
+    for (auto& fc : page.rgfc) fc = cur.u32();
+    page.offsets.resize(crun);
+    page.rgbx.resize(kind == Kind::Para ? crun : 0);
     if (kind == Kind::Para) {
-        page->rgbx.resize(crun);
         for (size_t i = 0; i < crun; ++i) {
             if (version == FORMAT_WORD8)
-                ozGetBX(&page->rgbx[i], cur);
+                ozGetBX(&page.rgbx[i], cur);
             else
-                ozGetBX6(&page->rgbx[i], cur);
-            page->offsets[i] = page->rgbx[i].offset;
+                ozGetBX6(&page.rgbx[i], cur);
+            page.offsets[i] = page.rgbx[i].offset;
         }
     } else {
-        for (auto& o : page->offsets) o = cur.u8();
+        for (auto& o : page.offsets) o = cur.u8();
     }
     // Each exception reader gets the page's data bytes only (the crun byte
     // excluded), so an odd offset or length cannot take it off the page.
-    std::span<const uint8_t> data(page->bytes.data(), kCrunAt);
-    if (kind == Kind::Para) {
-        page->grppapx.resize(crun);
-        for (size_t i = 0; i < crun; ++i)
-            if (page->offsets[i] != 0) ozGetPAPX(version, &page->grppapx[i], data, 2 * size_t(page->offsets[i]));
-    } else {
-        page->grpchpx.resize(crun);
-        for (size_t i = 0; i < crun; ++i)
-            if (page->offsets[i] != 0) ozGetCHPX(version, &page->grpchpx[i], data, 2 * size_t(page->offsets[i]));
+    std::span<const uint8_t> data(page.bytes.data(), kCrunAt);
+    page.grppapx.resize(kind == Kind::Para ? crun : 0);
+    page.grpchpx.resize(kind == Kind::Char ? crun : 0);
+    for (size_t i = 0; i < crun; ++i) {
+        size_t pos = 2 * size_t(page.offsets[i]);
+        if (kind == Kind::Para) {
+            if (pos != 0)
+                ozGetPAPX(version, &page.grppapx[i], data, pos);
+            else
+                ozInitPAPX(&page.grppapx[i]);
+        } else {
+            if (pos != 0)
+                ozGetCHPX(version, &page.grpchpx[i], data, pos);
+            else
+                ozInitCHPX(&page.grpchpx[i]);
+        }
     }
-    return page;
 }
 
 std::shared_ptr<const oz::FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, int version, uint32_t pn,
@@ -70,7 +79,10 @@ std::shared_ptr<const oz::FKPPage> cachedPage(oz::FKPCaches& caches, Kind kind, 
     ++caches.pagesRead;
     auto& e = cache.entries[cache.next];
     cache.next = (cache.next + 1) % cache.entries.size();
-    e.page = readPage(kind, version, pn, s);
+    // A record nobody else holds is refilled where it is; one a caller
+    // still holds stays as it is, and the cache takes a new record.
+    if (!e.page || e.page.use_count() > 1) e.page = std::make_shared<oz::FKPPage>();
+    readPage(*e.page, kind, version, pn, s);
     e.stream = s;
     e.version = version;
     return e.page;

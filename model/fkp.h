@@ -2,9 +2,11 @@
 // document stream holds the paragraph or character properties of an FC, and
 // the pages themselves.
 //
-// A page is read once into an immutable record shared between a one-page
-// cache per kind and every caller that asked for it: a caller's page stays
-// valid for as long as it holds it, whatever the cache reads next.
+// A page is read once into a record shared between a small cache per kind
+// and every caller that asked for it: a caller's page stays valid and
+// unchanged for as long as it holds it, whatever the cache reads next. A
+// record no caller holds any more is refilled in place when the cache needs
+// room, so reading page after page allocates nothing once the cache is warm.
 #pragma once
 
 #include <array>
@@ -88,7 +90,7 @@ namespace oz {
 // page came from: a page number alone does not say which document it is of.
 struct PageCache {
     struct Entry {
-        std::shared_ptr<const FKPPage> page;  // null: nothing cached
+        std::shared_ptr<FKPPage> page;  // null: nothing cached
         const ozStream* stream = nullptr;
         int version = 0;
     };

@@ -95,7 +95,11 @@ int ozAssembleSimplePAP(int version, PAP* pap, uint32_t fcEnd, const PAPX_FKP* p
     return result;
 }
 
-void ozInitPAPX(PAPX* papx) { *papx = PAPX{}; }
+void ozInitPAPX(PAPX* papx) {
+    papx->cb = 0;
+    papx->istd = 0;
+    papx->grpprl.clear();
+}
 
 void ozGetPAPX(int version, PAPX* papx, std::span<const uint8_t> page, size_t pos) {
     ozInitPAPX(papx);
@@ -114,7 +118,7 @@ void ozGetPAPX(int version, PAPX* papx, std::span<const uint8_t> page, size_t po
     }
 }
 
-void ozReleasePAPX(PAPX* papx) { ozInitPAPX(papx); }
+void ozReleasePAPX(PAPX* papx) { *papx = PAPX{}; }
 
 int isPAPConform(const PAP* a, const PAP* b) {
     if (!a || !b) return 0;

@@ -119,6 +119,8 @@ namespace oz {
 int assemblePAPFromPAPX(int version, PAP* pap, const PAPX* papx, const STSH* stsh, ozStream* data);
 }  // namespace oz
 
+// Empties the record but keeps its grpprl's buffer (a disk page refilled in
+// the page cache reuses it); ozReleasePAPX frees it.
 void ozInitPAPX(PAPX* papx);
 // Reads one PAPX at `pos` of a disk page (bounded by the page's bytes).
 void ozGetPAPX(int version, PAPX* papx, std::span<const uint8_t> page, size_t pos);

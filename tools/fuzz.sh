@@ -4,8 +4,10 @@
 # Builds the libFuzzer target with clang into build-fuzz, seeds it with the
 # shared corpus and the test fixtures, and keeps what it learns in
 # build-fuzz/corpus. The documents' own diagnostics are silenced (run
-# build-fuzz/fuzz/ozrune_fuzz on one input to see them). Findings land in
-# build-fuzz/findings/<time of the run>/; the status is nonzero when there is one.
+# build-fuzz/fuzz/ozrune_fuzz on one input to see them). Findings (crashes,
+# leaks, timeouts, out-of-memory) land in build-fuzz/findings/<time of the
+# run>/; the status is nonzero when there is one. An input that finishes but
+# slowly is kept there too (slow-unit-*) and listed, but is not a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -29,9 +31,19 @@ if (( workers > 1 )); then
 fi
 status=0
 "$dir/fuzz/ozrune_fuzz" "${flags[@]}" "$@" "$dir/corpus" "${seeds[@]}" || status=$?
-if compgen -G "$findings/*" >/dev/null; then
+if compgen -G "$findings/slow-unit-*" >/dev/null; then
+  echo "slow inputs (not findings) in $findings:" >&2
+  (cd "$findings" && ls slow-unit-*) >&2
+fi
+found=()
+for kind in crash leak timeout oom; do
+  for f in "$findings/$kind-"*; do
+    [[ -e $f ]] && found+=("$(basename "$f")")
+  done
+done
+if (( ${#found[@]} )); then
   echo "findings in $findings:" >&2
-  ls "$findings" >&2
+  printf '%s\n' "${found[@]}" >&2
   exit 1
 fi
 exit $status

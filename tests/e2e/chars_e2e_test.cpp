@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/count.h"
 #include "support/run.h"
 
 namespace {
@@ -190,6 +191,42 @@ TEST(CharactersEndToEnd, NoCharacterLostNoControlByteWritten) {
     size_t first = nuls.err.find(warning);
     EXPECT_NE(first, std::string::npos) << nuls.err;
     EXPECT_EQ(nuls.err.find(warning, first + 1), std::string::npos) << "one warning per document\n" << nuls.err;
+}
+
+// Symbol characters of real documents: those of the Symbol font come out as
+// the Unicode characters of their glyphs (a charset other than UTF-8 gets
+// one hint per document to choose UTF-8), those of Wingdings are left out
+// with one report per document, whatever their number.
+TEST(CharactersEndToEnd, SymbolFontCharacters) {
+    const std::string hint = "Symbol font detected (too late sorry!), rerun ozHtml with option --charset utf-8";
+    const std::string wingdings = "I have yet to do a wingdings to unicode mapping table";
+    struct Case {
+        const char* name;
+        const char* fixture;
+        std::vector<std::string> args;
+        std::string lineStart, line;
+        size_t hints, wingdingsReports;
+    };
+    const Case cases[] = {
+        {"Symbol in UTF-8", "61586.doc", {"--charset", "utf-8"}, "111",
+         "111\u00a0\u03bcg.h/mL (AUC) and 15 \u03bcg/mL (Cmax).", 0, 0},
+        {"Symbol in Latin-9", "61586.doc", {"--charset", "iso-8859-15"}, "111",
+         "111\xa0&#x3bc;g.h/mL (AUC) and 15 &#x3bc;g/mL (Cmax).", 1, 0},
+        {"Wingdings", "Bug50936_2.doc", {"--charset", "utf-8"}, "ACTIVITE A\t",
+         "ACTIVITE A\t(2e et 3e degr\u00e9)    \tvoir p. 6", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = convert(c.fixture, c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(textLine(r.out, c.lineStart), c.line);
+        EXPECT_EQ(oztest::count(r.err, hint), c.hints);
+        EXPECT_EQ(oztest::count(r.err, wingdings), c.wingdingsReports);
+        EXPECT_EQ(r.err.find("Special font"), std::string::npos);
+    }
+    // Both registered-trade-mark signs of 61586.doc are Symbol characters too.
+    auto r = convert("61586.doc", {"--charset", "utf-8"});
+    EXPECT_EQ(oztest::count(r.out, "TEST<sup>\u00ae</sup>"), 2u);
 }
 
 }  // namespace

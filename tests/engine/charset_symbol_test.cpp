@@ -1,7 +1,16 @@
-// Symbol-font codes to the Unicode characters with the same glyph.
+// Symbol-font codes to the Unicode characters with the same glyph, and the
+// special characters of symbol fonts as the conversion writes them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "charset_capture.h"
+#include "engine/chars.h"
 #include "engine/symbol.h"
+#include "model/ffn.h"
+#include "support/callback_run.h"
+#include "support/count.h"
 
 namespace {
 
@@ -27,6 +36,82 @@ TEST(SymbolFont, CodesMapToTheCharacterOfTheirGlyph) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ozConvertSymbolToUnicode(c.code), c.want);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A font table entry with the given name.
+FFN fontNamed(const char* name) {
+    FFN f;
+    for (size_t i = 0; name[i] && i < kFfnNameUnits; ++i) f.xszFfn[i] = static_cast<uint8_t>(name[i]);
+    return f;
+}
+
+// Symbol characters through the special-character callback: the font the
+// character names decides what is written, and the reports of unmappable
+// fonts come once per conversion.
+TEST(SymbolCharacters, FontDecidesTheCharacterAndReportsComeOnce) {
+    struct Sym {
+        int16_t ftc;
+        uint16_t xch;
+    };
+    struct Case {
+        const char* name;
+        const char* charset;
+        std::vector<Sym> chars;
+        std::string out;
+        size_t symbolHints, wingdingsReports, otherReports;
+        std::string otherFont;  // the name the report gives
+    };
+    // Fonts: 0 Symbol, 1 Wingdings, 2 Times New Roman, 3 a longer Symbol name.
+    const Case cases[] = {
+        {"Symbol in UTF-8: Unicode, no hint", "UTF-8", {{0, 0xF061}, {0, 0xF0B7}, {3, 0xF0D2}}, "\u03b1\u2022\u00ae",
+         0, 0, 0, ""},
+        {"charset named in lower case", "utf-8", {{0, 0xF061}}, "\u03b1", 0, 0, 0, ""},
+        {"Symbol in another charset: one hint, every character written", "iso-8859-15",
+         {{0, 0xF0D2}, {3, 0xF0D2}}, "\xae\xae", 1, 0, 0, ""},
+        {"Wingdings: one report, nothing written", "UTF-8", {{1, 0xF0E8}, {1, 0xF0FC}}, "", 0, 1, 0, ""},
+        {"another font: one report, one stand-in", "UTF-8", {{2, 0x0041}, {2, 0x0042}}, "*", 0, 0, 1,
+         "Times New Roman"},
+        {"a font outside the table", "UTF-8", {{9, 0x0041}}, "*", 0, 0, 1, "(none)"},
+        {"one report silences the others", "iso-8859-15", {{1, 0xF0E8}, {2, 0x0041}, {0, 0xF0D2}}, "\xae", 0, 1, 0,
+         ""},
+        {"so does the stand-in's", "UTF-8", {{2, 0x0041}, {1, 0xF0E8}, {0, 0xF061}}, "*\u03b1", 0, 0, 1,
+         "Times New Roman"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two conversions in a row: each reports for itself.
+        for (int conversion = 0; conversion < 2; ++conversion) {
+            chartest::Capture capture;
+            oztest::CallbackRun run;
+            run.ed.charset = c.charset;
+            capture.attach(run.ed.out);
+            run.ps.fonts.ffns = {fontNamed("Symbol"), fontNamed("Wingdings"), fontNamed("Times New Roman"),
+                                 fontNamed("Symbol MT")};
+            for (const Sym& s : c.chars) {
+                CHP chp;
+                chp.fSpec = 1;
+                chp.ftcSym = s.ftc;
+                chp.xchSym = s.xch;
+                EXPECT_EQ(mySpecCharProc(&run.ps, 0x28, &chp), 0);
+            }
+            EXPECT_EQ(capture.out(), c.out);
+            std::string err = capture.err();
+            EXPECT_EQ(oztest::count(err, "Symbol font detected (too late sorry!), rerun ozHtml with option "
+                                         "--charset utf-8\noption to support correct symbol font conversion to "
+                                         "a viewable format.\n"),
+                      c.symbolHints);
+            EXPECT_EQ(oztest::count(err, "I have yet to do a wingdings to unicode mapping table"),
+                      c.wingdingsReports);
+            EXPECT_EQ(oztest::count(err, "i need a mapping table to unicode for this"), c.otherReports);
+            if (c.otherReports) {
+                EXPECT_NE(err.find("Special font " + c.otherFont + ", i need"), std::string::npos) << err;
+            }
+        }
     }
 }
 

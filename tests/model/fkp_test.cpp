@@ -1,6 +1,7 @@
 // Bin tables, disk pages with their cache, and the bounds found from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/bounds.h"
@@ -23,6 +24,15 @@ void charPage(std::vector<uint8_t>& stream, uint32_t pn, const std::vector<uint3
     uint8_t n = crun == 0xFF ? static_cast<uint8_t>(fcs.size() - 1) : crun;
     for (size_t i = 0; i < offsets.size(); ++i) p[4 * fcs.size() + i] = offsets[i];
     p[511] = n;
+}
+
+// A bin table of one entry: the FCs [from, to) are on page pn.
+oz::BinTable oneEntryTable(uint32_t pn, uint32_t from, uint32_t to) {
+    oz::BinTable bins;
+    bins.recs.resize(1);
+    bins.recs[0].pn = pn;
+    bins.cps = {from, to};
+    return bins;
 }
 
 }  // namespace
@@ -174,6 +184,61 @@ TEST(DiskPage, CacheServesRepeatsAndKeepsHandedOutPagesAlive) {
     ozStream_close(s2);
 }
 
+// The cache refills records of pages no caller holds: a refilled record must
+// read exactly as a fresh one, whatever page it held before, and a page a
+// caller still holds must stay as it was.
+TEST(DiskPage, RefilledRecordsReadAsFreshOnes) {
+    std::vector<uint8_t> bytes;
+    // Pages 1..6 with 1..6 runs; every other run has an exception whose bytes
+    // tell the page and run apart, the others none: odd runs on odd pages,
+    // even runs on even ones.
+    for (uint32_t pn = 1; pn <= 6; ++pn) {
+        std::vector<uint32_t> fcs;
+        std::vector<uint8_t> offsets;
+        for (uint32_t i = 0; i <= pn; ++i) fcs.push_back(0x1000 * pn + 0x10 * i);
+        for (uint32_t i = 0; i < pn; ++i)
+            offsets.push_back((i + pn) % 2 == 0 ? static_cast<uint8_t>(0x80 + 4 * i) : 0);
+        charPage(bytes, pn, fcs, offsets);
+        for (uint32_t i = pn % 2; i < pn; i += 2) {
+            size_t at = pn * 512 + 2 * (0x80 + 4 * i);
+            bytes[at] = static_cast<uint8_t>(1 + i);  // cb
+            for (uint32_t k = 0; k <= i; ++k) bytes[at + 1 + k] = static_cast<uint8_t>(0x10 * pn + k);
+        }
+    }
+    ozStream* s = memStream(bytes);
+    ozParseState ps;
+    testing::internal::CaptureStderr();
+    CHPX_FKP held;
+    ozGetCHPX_FKP(&ps, 7, &held, 5, s);
+    const std::vector<uint32_t> heldFcs(held.rgfc.begin(), held.rgfc.end());
+    const std::vector<uint8_t> heldGrpprl = held.grpchpx[3].grpprl;
+    // Page 9 lies past the end of the stream: a record that held a page
+    // before must come back empty.
+    for (uint32_t pn : {6u, 1u, 4u, 2u, 9u, 3u, 6u, 5u, 2u, 4u, 1u, 9u, 6u}) {
+        SCOPED_TRACE(pn);
+        CHPX_FKP got;
+        ozGetCHPX_FKP(&ps, 7, &got, pn, s);
+        ozParseState freshState;
+        CHPX_FKP fresh;
+        ozGetCHPX_FKP(&freshState, 7, &fresh, pn, s);
+        ASSERT_EQ(got.crun, fresh.crun);
+        EXPECT_TRUE(std::equal(got.rgfc.begin(), got.rgfc.end(), fresh.rgfc.begin(), fresh.rgfc.end()));
+        EXPECT_TRUE(std::equal(got.rgb.begin(), got.rgb.end(), fresh.rgb.begin(), fresh.rgb.end()));
+        ASSERT_EQ(got.grpchpx.size(), fresh.grpchpx.size());
+        for (size_t i = 0; i < got.grpchpx.size(); ++i) {
+            EXPECT_EQ(got.grpchpx[i].grpprl, fresh.grpchpx[i].grpprl) << "run " << i;
+            EXPECT_EQ(got.grpchpx[i].cbGrpprl, fresh.grpchpx[i].cbGrpprl) << "run " << i;
+        }
+        for (size_t i = 0; i < 512; ++i) ASSERT_EQ(got.page->bytes[i], fresh.page->bytes[i]) << "byte " << i;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(held.page->pn, 5u);
+    EXPECT_TRUE(std::equal(held.rgfc.begin(), held.rgfc.end(), heldFcs.begin(), heldFcs.end()));
+    EXPECT_EQ(held.grpchpx[3].grpprl, heldGrpprl);
+    EXPECT_EQ(heldGrpprl, (std::vector<uint8_t>{0x50, 0x51, 0x52, 0x53}));
+    ozStream_close(s);
+}
+
 TEST(DiskPage, Searches) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 0, {0x400, 0x480, 0x500});
@@ -222,10 +287,7 @@ TEST(Bounds, PageSteppingStopsAtTheEndOfTheStream) {
     charPage(bytes, 1, {0x200, 0x300});
     bytes.resize(8 * 512, 0);
     ozStream* s = memStream(bytes);
-    oz::BinTable bins;
-    bins.recs.resize(1);
-    bins.recs[0].pn = 1;
-    bins.cps = {0x200, 0x1000};
+    oz::BinTable bins = oneEntryTable(1, 0x200, 0x1000);
     ozParseState ps;
     ozInitError();
     testing::internal::CaptureStderr();
@@ -252,10 +314,7 @@ TEST(Bounds, TheEndOfTheTextIsNoReasonToStep) {
     std::vector<uint8_t> bytes;
     charPage(bytes, 1, {0x200, 0x280, 0x300});
     ozStream* s = memStream(bytes);
-    oz::BinTable bins;
-    bins.recs.resize(1);
-    bins.recs[0].pn = 1;
-    bins.cps = {0x200, 0x300};
+    oz::BinTable bins = oneEntryTable(1, 0x200, 0x300);
     ozParseState ps;
     testing::internal::CaptureStderr();
     PAPX_FKP fkp;
@@ -264,5 +323,45 @@ TEST(Bounds, TheEndOfTheTextIsNoReasonToStep) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(first, 0x280u);
     EXPECT_EQ(lim, 0x300u);
+    ozStream_close(s);
+}
+
+// A search that steps back a little (the walk asks for a paragraph again,
+// or looks at a table ahead and comes back) goes straight to its page: the
+// pages before it were stepped over already and end before it too. Each
+// answer is the one a search of its own gives.
+TEST(Bounds, SteppingBackReadsOnlyThePageItStopsAt) {
+    // The bin table sends every FC to page 1; pages 1..7 end before the
+    // paragraphs of page 8.
+    std::vector<uint8_t> bytes;
+    for (uint32_t pn = 1; pn <= 7; ++pn) charPage(bytes, pn, {0x100 * pn, 0x100 * pn + 0x80});
+    charPage(bytes, 8, {0x800, 0x840, 0x880, 0x8C0});
+    ozStream* s = memStream(bytes);
+    oz::BinTable bins = oneEntryTable(1, 0x100, 0x1000);
+    ozParseState ps;
+    testing::internal::CaptureStderr();
+    PAPX_FKP fkp;
+    uint32_t first = 0, lim = 0;
+    ASSERT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, 0x890, bins, s), 0);
+    struct Case {
+        uint32_t fc, first, lim;
+    };
+    for (const Case c : {Case{0x850, 0x840, 0x880}, Case{0x890, 0x880, 0x8C0}, Case{0x340, 0x300, 0x380},
+                         Case{0x800, 0x800, 0x840}, Case{0x8A0, 0x880, 0x8C0}}) {
+        SCOPED_TRACE(c.fc);
+        size_t before = oz::fkpPagesRead(&ps);
+        ASSERT_EQ(ozGetSimpleParaBounds(&ps, 7, &fkp, &first, &lim, c.fc, bins, s), 0);
+        EXPECT_LE(oz::fkpPagesRead(&ps) - before, 1u);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(lim, c.lim);
+        ozParseState freshState;
+        PAPX_FKP freshPage;
+        uint32_t freshFirst = 0, freshLim = 0;
+        ASSERT_EQ(ozGetSimpleParaBounds(&freshState, 7, &freshPage, &freshFirst, &freshLim, c.fc, bins, s), 0);
+        EXPECT_EQ(first, freshFirst);
+        EXPECT_EQ(lim, freshLim);
+        EXPECT_EQ(fkp.page->pn, freshPage.page->pn);
+    }
+    testing::internal::GetCapturedStderr();
     ozStream_close(s);
 }
