@@ -155,6 +155,69 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     ozStream_close(table);
 }
 
+// The bin table names a page whose runs all lie after the text it is asked
+// for: the page describes text that is elsewhere, so each paragraph ends at
+// its own mark in the text (a paragraph or cell mark), or with its piece.
+TEST(Walk, PagesThatDescribeOtherTextLeaveParagraphsToTheirMarks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"paragraph and cell marks", "ab\rcd\a\aef\r",
+         "<doc><sec><p><r>ab\\r</r></p><p><r>cd\\a</r></p><p><r>\\a</r></p><p><r>ef\\r</r></p></sec></doc>"},
+        {"no mark: the piece ends the paragraph", "abc",
+         "<doc><sec><p><r>abc</r></p></sec></doc>"},
+    };
+    ozInitError();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The page's runs start at 0x700, far past the text at 0x200; the
+        // bin table sends the text's FCs to it all the same.
+        const auto n = static_cast<uint32_t>(c.text.size());
+        oztest::Word97Doc doc;
+        doc.piece(n, doc.text8(0x200, c.text));
+        doc.paragraphPage({2, {0x700, 0x703, 0x780}, {{0x03, 0x24, 0x02}, {}}});
+        doc.characterPage({3, {0x200, 0x200 + n}, {}});
+        MemoryDoc b(doc);
+        std::vector<uint8_t> t = oz::readAll(b.table);
+        put32(t, b.ps.fib.fcPlcfbtePapx, 0x200);
+        put32(t, b.ps.fib.fcPlcfbtePapx + 4, 0x200 + n);
+        ozStream* table = nullptr;
+        oz::streamMemoryCreate(b.ps.storage, &table, t);
+        b.ps.tableStream = table;
+        recorder().install(&b.ps);
+        testing::internal::CaptureStderr();
+        ozHtml(&b.ps);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(recorder().events, c.want);
+        EXPECT_EQ(err.find("no paragraph due to open"), std::string::npos) << err;
+        ozStream_close(b.main);
+        ozStream_close(b.table);
+        ozStream_close(table);
+    }
+}
+
+// A Russian Word 97 document whose paragraph bin table is in other units
+// than its pages: every paragraph and table cell is one of its own, and the
+// cells' texts do not run together.
+TEST(Walk, BinTableAndPagesInDisagreement) {
+    testing::internal::CaptureStderr();
+    auto w = walkFile(fixture("Bug48075.doc"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(w.verdict, 0);
+    EXPECT_EQ(w.chars, 2377u);
+    size_t paragraphs = 0;
+    for (size_t at = 0; (at = w.events.find("<p>", at)) != std::string::npos; ++at) ++paragraphs;
+    EXPECT_EQ(paragraphs, 48u);
+    EXPECT_EQ(w.events.rfind("<doc><sec><p><r>\u041f\u0440\u0438\u043b\u043e\u0436\u0435\u043d\u0438\u0435 \u21162\\r</r></p>", 0), 0u)
+        << w.events.substr(0, 300);
+    EXPECT_NE(w.events.find("<p><r>\u041f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u044b\\a</r></p>"
+                            "<p><r>\u0423\u0441\u043b\u043e\u0432\u0438\u044f"),
+              std::string::npos);
+}
+
 TEST(Walk, EveryCorpusDocument) {
     if (!oztest::exists(corpus(""))) GTEST_SKIP() << "the corpus is not beside the project";
     ASSERT_TRUE(oztest::exists(corpus("generated/")));
