@@ -125,21 +125,23 @@ int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t
     bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.paraReported, ps->stepping.para, "paragraph",
                        &stepped, [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(ps, version, f, pn, mainStream); });
     if (!ok) return 1;
+    if (ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc) != 0) return 1;
     // The bin table names a page whose runs all start after fc: the page
     // describes text that lies elsewhere, and none of its FCs can end this
     // paragraph. The paragraph then ends where the text's own mark ends it,
     // and it comes with no page: none of the page's properties (a table
     // cell's among them) is this paragraph's, so it takes the defaults.
-    if (!stepped && fkp->crun > 0 && fc < ozNormFC(fkp->rgfc[0], nullptr)) {
+    // (An interval that starts after fc is the first sign of it, and costs
+    // the common case one comparison.)
+    if (*fcFirst > fc && !stepped && fc < ozNormFC(fkp->rgfc[0], nullptr)) {
         uint32_t lim = paragraphEndInText(&ps->clx, fc, mainStream);
         if (lim != kNoFC) {
             ozInitPAPX_FKP(fkp);
             *fcFirst = fc;
             *fcLim = lim;
-            return 0;
         }
     }
-    return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
+    return 0;
 }
 
 int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
