@@ -39,6 +39,25 @@ oztest::Word97Doc twoPieces(const TwoPieceDoc& d) {
     return doc;
 }
 
+// Walks a hand-built document whose table stream `patch` has changed, and
+// returns what the walk wrote on standard error.
+template <class Patch>
+std::string walkWithTable(MemoryDoc& b, Patch patch) {
+    std::vector<uint8_t> t = oz::readAll(b.table);
+    patch(t);
+    ozStream* table = nullptr;
+    oz::streamMemoryCreate(b.ps.storage, &table, t);
+    b.ps.tableStream = table;
+    recorder().install(&b.ps);
+    testing::internal::CaptureStderr();
+    ozHtml(&b.ps);
+    std::string err = testing::internal::GetCapturedStderr();
+    ozStream_close(b.main);
+    ozStream_close(b.table);
+    ozStream_close(table);
+    return err;
+}
+
 }  // namespace
 
 TEST(Walk, SmallCorpusDocuments) {
@@ -140,19 +159,8 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     // The piece table claims 200 characters in the second piece; the stream
     // ends after 0x800 bytes, so the walk hands out what is there.
     MemoryDoc b(twoPieces({"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}}));
-    std::vector<uint8_t> t = oz::readAll(b.table);
-    put32(t, 13, 5 + 2000);
-    ozStream* table = nullptr;
-    oz::streamMemoryCreate(b.ps.storage, &table, t);
-    b.ps.tableStream = table;
-    recorder().install(&b.ps);
-    testing::internal::CaptureStderr();
-    ozHtml(&b.ps);
-    testing::internal::GetCapturedStderr();
+    walkWithTable(b, [](std::vector<uint8_t>& t) { put32(t, 13, 5 + 2000); });
     EXPECT_EQ(recorder().chars.size(), 5u + (0x800 - 0x300) / 2);
-    ozStream_close(b.main);
-    ozStream_close(b.table);
-    ozStream_close(table);
 }
 
 // The bin table names a page whose runs all lie after the text it is asked
@@ -181,21 +189,13 @@ TEST(Walk, PagesThatDescribeOtherTextLeaveParagraphsToTheirMarks) {
         doc.paragraphPage({2, {0x700, 0x703, 0x780}, {{0x03, 0x24, 0x02}, {}}});
         doc.characterPage({3, {0x200, 0x200 + n}, {}});
         MemoryDoc b(doc);
-        std::vector<uint8_t> t = oz::readAll(b.table);
-        put32(t, b.ps.fib.fcPlcfbtePapx, 0x200);
-        put32(t, b.ps.fib.fcPlcfbtePapx + 4, 0x200 + n);
-        ozStream* table = nullptr;
-        oz::streamMemoryCreate(b.ps.storage, &table, t);
-        b.ps.tableStream = table;
-        recorder().install(&b.ps);
-        testing::internal::CaptureStderr();
-        ozHtml(&b.ps);
-        std::string err = testing::internal::GetCapturedStderr();
+        const uint32_t bins = b.ps.fib.fcPlcfbtePapx;
+        std::string err = walkWithTable(b, [&](std::vector<uint8_t>& t) {
+            put32(t, bins, 0x200);
+            put32(t, bins + 4, 0x200 + n);
+        });
         EXPECT_EQ(recorder().events, c.want);
         EXPECT_EQ(err.find("no paragraph due to open"), std::string::npos) << err;
-        ozStream_close(b.main);
-        ozStream_close(b.table);
-        ozStream_close(table);
     }
 }
 
