@@ -1,10 +1,9 @@
-// Character tables: the Windows code pages of 8-bit document text (to
-// Unicode) and the 8-bit output character sets (from Unicode).
+// Character tables: the code pages of 8-bit document text (to Unicode) and the 8-bit output character sets (from Unicode).
 #pragma once
 
 #include <cstdint>
 
-// One byte of a Windows code page as Unicode; U+FFFD for a byte the code page
+// One byte of a code page as Unicode; U+FFFD for a byte the code page
 // leaves undefined. Only the low 8 bits of the argument are used.
 uint16_t Convert874ToUnicode(uint16_t b);
 uint16_t Convert1250ToUnicode(uint16_t b);
@@ -15,6 +14,8 @@ uint16_t convert1254ToUnicode(uint16_t b);
 uint16_t convert1255ToUnicode(uint16_t b);
 uint16_t convert1256ToUnicode(uint16_t b);
 uint16_t Convert1257ToUnicode(uint16_t b);
+// Mac Roman, the text of Word 6 documents saved on a Macintosh.
+uint16_t ConvertMacRomanToUnicode(uint16_t b);
 
 // One Unicode code point as the byte of an 8-bit output character set, or
 // oz::kNoByte when the set has no such character (the writer shows '?').

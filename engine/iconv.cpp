@@ -105,6 +105,7 @@ const Entry inputs[] = {
     {"CP1255", ozConvert1255ToUnicode, convert1255ToUnicode, nullptr},
     {"CP1256", ozConvert1256ToUnicode, convert1256ToUnicode, nullptr},
     {"CP1257", ozConvert1257ToUnicode, Convert1257ToUnicode, nullptr},
+    {"MACINTOSH", ozConvertMacRomanToUnicode, ConvertMacRomanToUnicode, nullptr},
 };
 
 const Entry outputs[] = {
@@ -139,6 +140,7 @@ size_t ozConvert1254ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t
 size_t ozConvert1255ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1255ToUnicode, i, il, o, ol); }
 size_t ozConvert1256ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(convert1256ToUnicode, i, il, o, ol); }
 size_t ozConvert1257ToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(Convert1257ToUnicode, i, il, o, ol); }
+size_t ozConvertMacRomanToUnicode(const uint8_t** i, size_t* il, uint8_t** o, size_t* ol) { return fromCodePage(ConvertMacRomanToUnicode, i, il, o, ol); }
 
 size_t ozConvertUnicodeToUTF_8(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft) {
     return toCharset(utf8Encode, in, inleft, out, outleft);

@@ -1,7 +1,7 @@
 // The program's own character-set converters, shaped like iconv: a converter
 // is looked up by its two charset names, run over buffers and closed. Unicode
-// travels as UCS-2 in big-endian byte order. Nine Windows code pages convert
-// into UCS-2, and UCS-2 converts into four output character sets; nothing
+// travels as UCS-2 in big-endian byte order. Nine Windows code pages and Mac
+// Roman ("MACINTOSH") convert into UCS-2, and UCS-2 converts into four output character sets; nothing
 // converts between two 8-bit sets. This never touches the C library's iconv.
 #pragma once
 
@@ -56,6 +56,7 @@ size_t ozConvert1254ToUnicode(const uint8_t** in, size_t* inleft, uint8_t** out,
 size_t ozConvert1255ToUnicode(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft);
 size_t ozConvert1256ToUnicode(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft);
 size_t ozConvert1257ToUnicode(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft);
+size_t ozConvertMacRomanToUnicode(const uint8_t** in, size_t* inleft, uint8_t** out, size_t* outleft);
 // UTF-8 joins a surrogate pair into one 4-byte sequence and writes a lone
 // surrogate as U+FFFD; the 8-bit sets write '?' for what they lack (a pair
 // counts as one character).

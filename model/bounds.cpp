@@ -1,6 +1,7 @@
 #include "model/bounds.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/oz.h"
 #include "model/section.h"
@@ -15,9 +16,10 @@ constexpr uint32_t kNoFC = 0xFFFFFFFFu;
 // while the page ends at or before fc (going past the pages the memo's path
 // shows to be stepped over). Stepping stops at the end of the stream: no page
 // there can hold fc. Returns false when no page does.
+// *stepped tells whether the page is a later one than the bin table's own.
 template <class Page, class Read>
 bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, bool& reported, oz::SteppingMemo& memo,
-              const char* what, Read read) {
+              const char* what, bool* stepped, Read read) {
     BTE bte;
     if (ozGetBTE_FromFC(&bte, fc, bins) != 0) {
         ozError(("BTE not found !\n"));
@@ -58,7 +60,43 @@ bool findPage(Page* fkp, uint32_t fc, const oz::BinTable& bins, ozStream* s, boo
         read(fkp, static_cast<uint32_t>(pn));
     }
     if (s) ozStream_goto(s, saved);
+    if (stepped) *stepped = pn != bte.pn;
     return found;
+}
+
+// The end of the paragraph that begins at fc as the text itself gives it:
+// just past the first paragraph or cell mark from fc on in the piece that
+// holds fc, else the piece's end. kNoFC when no piece holds fc.
+uint32_t paragraphEndInText(const CLX* clx, uint32_t fc, ozStream* s) {
+    for (uint32_t piece = 0; piece < clx->pieceCount; ++piece) {
+        uint32_t first = 0, lim = 0;
+        int chartype = ozGetPieceBoundsFC(&first, &lim, clx, piece);
+        if (fc < first || fc >= lim) continue;
+        const uint32_t width = chartype == 1 ? 1 : 2;
+        uint32_t saved = ozStream_tell(s);
+        std::array<uint8_t, 1024> buf;
+        uint32_t end = lim;
+        // Read a block at a time, so that finding the mark costs the
+        // paragraph's length and not the piece's.
+        for (uint32_t at = fc; at < lim && end == lim;) {
+            uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(buf.size()), lim - at);
+            n -= n % width;
+            if (n == 0) break;
+            ozStream_goto(s, at);
+            ozStream_read(buf.data(), 1, n, s);
+            for (uint32_t i = 0; i < n; i += width) {
+                uint16_t ch = width == 1 ? buf[i] : static_cast<uint16_t>(buf[i] | (buf[i + 1] << 8));
+                if (ch == 0x0D || ch == 0x07) {
+                    end = at + i + width;
+                    break;
+                }
+            }
+            at += n;
+        }
+        ozStream_goto(s, saved);
+        return end;
+    }
+    return kNoFC;
 }
 
 }  // namespace
@@ -91,10 +129,27 @@ int ozGetSimpleParaBounds(ozParseState* ps, int version, PAPX_FKP* fkp, uint32_t
         ozError(("Para Bounds not found !\n"));
         return 1;
     }
-    bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.paraReported, ps->stepping.para,
-                       "paragraph", [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(ps, version, f, pn, mainStream); });
+    bool stepped = false;
+    bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.paraReported, ps->stepping.para, "paragraph",
+                       &stepped, [&](PAPX_FKP* f, uint32_t pn) { ozGetPAPX_FKP(ps, version, f, pn, mainStream); });
     if (!ok) return 1;
-    return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
+    if (ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc) != 0) return 1;
+    // The bin table names a page whose runs all start after fc: the page
+    // describes text that lies elsewhere, and none of its FCs can end this
+    // paragraph. The paragraph then ends where the text's own mark ends it,
+    // and it comes with no page: none of the page's properties (a table
+    // cell's among them) is this paragraph's, so it takes the defaults.
+    // (An interval that starts after fc is the first sign of it, and costs
+    // the common case one comparison.)
+    if (*fcFirst > fc && !stepped && fc < ozNormFC(fkp->rgfc[0], nullptr)) {
+        uint32_t lim = paragraphEndInText(&ps->clx, fc, mainStream);
+        if (lim != kNoFC) {
+            ozInitPAPX_FKP(fkp);
+            *fcFirst = fc;
+            *fcLim = lim;
+        }
+    }
+    return 0;
 }
 
 int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t* fcFirst, uint32_t* fcLim,
@@ -105,7 +160,7 @@ int ozGetSimpleCharBounds(ozParseState* ps, int version, CHPX_FKP* fkp, uint32_t
         return 1;
     }
     bool ok = findPage(fkp, fc, bins, mainStream, ps->stepping.charReported, ps->stepping.chr,
-                       "character run", [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(ps, version, f, pn, mainStream); });
+                       "character run", nullptr, [&](CHPX_FKP* f, uint32_t pn) { ozGetCHPX_FKP(ps, version, f, pn, mainStream); });
     if (!ok) return 1;
     return ozGetIntervalBounds(fcFirst, fcLim, fc, fkp->rgfc);
 }

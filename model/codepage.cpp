@@ -21,6 +21,8 @@ constexpr LidCodePage kLidCodePages[] = {
     {0x0429, "CP1256"}, {0x042F, "CP1251"}, {0x043E, "CP1251"}, {0x0804, "CP936"},
 };
 
+constexpr const char* kMacRoman = "MACINTOSH";
+
 bool isWord6(int version) { return version == FORMAT_WORD6 || version == FORMAT_WORD7; }
 
 int versionOf(const ozParseState* ps) { return ozQuerySupported(&ps->fib, nullptr) & ~FORMAT_ENCRYPTED; }
@@ -54,21 +56,25 @@ const char* charsetCodePage(uint8_t chs) {
         case 204: return "CP1251";  // Cyrillic
         case 222: return "CP874";   // Thai
         case 238: return "CP1250";  // Central European
+        case 77: return kMacRoman;  // Macintosh
         default: return nullptr;    // ANSI, default, Symbol and the rest: the language decides
     }
 }
 
-const char* textCodePage(int version, uint16_t lid, const FFN_STTBF& fonts, int ftc) {
+const char* textCodePage(int version, uint8_t envr, uint16_t lid, const FFN_STTBF& fonts, int ftc) {
     if (version == FORMAT_WORD8) return "CP1252";
     if (isWord6(version)) {
         if (const FFN* font = fontAt(fonts, ftc))
             if (const char* cp = charsetCodePage(font->chs)) return cp;
+        // Word for the Macintosh keeps its text in the Macintosh's own code
+        // page, whatever the language.
+        if (envr == kEnvrMacintosh) return kMacRoman;
     }
     return lidCodePage(lid);
 }
 
 const char* runCodePage(const ozParseState* ps, const CHP& chp) {
-    return textCodePage(versionOf(ps), runLid(ps, chp), ps->fonts, chp.ftc);
+    return textCodePage(versionOf(ps), ps->fib.envr, runLid(ps, chp), ps->fonts, chp.ftc);
 }
 
 uint16_t stringLid(const ozParseState* ps) {
@@ -79,13 +85,15 @@ uint16_t stringLid(const ozParseState* ps) {
 const char* stringCodePage(const ozParseState* ps) {
     CHP chp;
     if (normalStyleCHP(ps, chp)) return runCodePage(ps, chp);
-    return versionOf(ps) == FORMAT_WORD8 ? "CP1252" : lidCodePage(ps->fib.lid);
+    // No font to go by: the document's environment and language decide.
+    return textCodePage(versionOf(ps), ps->fib.envr, ps->fib.lid, FFN_STTBF{}, 0);
 }
 
 bool namesOtherCodePage(const ozParseState* ps) {
-    // Every character set a font can name stands for a code page other than CP1252.
+    // Every character set a font can name but the Macintosh's stands for
+    // another script.
     for (const FFN& font : ps->fonts.ffns)
-        if (charsetCodePage(font.chs)) return true;
+        if (const char* cp = charsetCodePage(font.chs); cp && cp != kMacRoman) return true;
     const auto& styles = ps->stsh.std;
     for (size_t istd = 0; istd < styles.size(); ++istd) {
         if (styles[istd].sgc != sgcPara && styles[istd].sgc != sgcChp) continue;

@@ -122,6 +122,8 @@ TEST(CharactersEndToEnd, TitlesTakeTheCharacterPath) {
         {"Word 6, 8-bit strings", "word6_title.doc", {"--charset", "utf-8"},
          "R\u00e9sum\u00e9 f\u00fcr \u00c4rzte, Word 6"},
         {"Word 6 in iso-8859-15", "word6_title.doc", {"--charset", "iso-8859-15"}, "R\xE9sum\xE9 f\xFCr \xC4rzte, Word 6"},
+        {"Word 6 from a Macintosh: Mac Roman", "mac_word6.doc", {"--charset", "utf-8"},
+         "R\u00e9sum\u00e9 f\u00fcr \u00c4rzte, Word 6"},
         {"Word 6 without strings", "Word6.doc", {}, "Untitled"},
         {"Word 97 without a title", "sample.doc", {}, "Untitled"},
     };
@@ -158,6 +160,28 @@ TEST(CharactersEndToEnd, Word6And95RussianText) {
         auto r = convert(c.fixture, c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(textLine(r.out, c.start), c.line);
+    }
+}
+
+// Word for the Macintosh saved Word 6 text in Mac Roman: its quotes, accents
+// and symbols are not those the same bytes are in a Windows code page.
+TEST(CharactersEndToEnd, Word6FromAMacintoshIsMacRoman) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"utf-8", {"--charset", "utf-8"},
+         "L'auteur: strat\u00e9gie d'o\u00f9, \u00abZo\u00eb\u00bb - \ufb01n&hellip; &euro;5 \u2122!"},
+        {"guessed: iso-8859-15", {},
+         "L'auteur: strat\xE9gie d'o\xF9, \xABZo\xEB\xBB - &#xfb01;n&hellip; &euro;5 &#x2122;!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = convert("mac_word6.doc", c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(textLine(r.out, "L'auteur"), c.line);
     }
 }
 

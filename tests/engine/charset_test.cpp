@@ -1,5 +1,5 @@
-// 8-bit text through the Windows code pages, and Unicode into the output
-// character sets.
+// 8-bit text through the Windows code pages and Mac Roman, and Unicode into
+// the output character sets.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,7 +36,7 @@ std::string write(std::initializer_list<uint16_t> units, const char* charset) {
 
 struct CodePage {
     const char* name;
-    uint16_t lid;  // a language written in it
+    uint16_t lid;  // a language written in it; 0: none, the document chooses it
     const uint16_t* expected;
 };
 
@@ -45,14 +45,17 @@ const CodePage kCodePages[] = {
     {"CP1251", 0x0419, charset_tables::kCP1251}, {"CP1252", 0x0407, charset_tables::kCP1252},
     {"CP1253", 0x0408, charset_tables::kCP1253}, {"CP1254", 0x041F, charset_tables::kCP1254},
     {"CP1255", 0x040D, charset_tables::kCP1255}, {"CP1256", 0x0401, charset_tables::kCP1256},
-    {"CP1257", 0x0425, charset_tables::kCP1257},
+    {"CP1257", 0x0425, charset_tables::kCP1257}, {"MACINTOSH", 0, charset_tables::kMacRoman},
 };
 
 TEST(CodePages, EveryByteOfEveryCodePageDecodes) {
-    Capture cap;  // Word 2/6/95 decoding: by language id
+    Capture cap;  // Word 2/6/95 decoding: by language id, or by the code page the walk names
     for (const auto& cp : kCodePages) {
         SCOPED_TRACE(cp.name);
-        EXPECT_STREQ(ozLIDToCodePageConverter(cp.lid), cp.name);
+        if (cp.lid) {
+            EXPECT_STREQ(ozLIDToCodePageConverter(cp.lid), cp.name);
+        }
+        cap.o.codePage = cp.lid ? nullptr : cp.name;
         oz::iconv_t cd = oz::iconv_open("UCS-2", cp.name);
         ASSERT_NE(cd, oz::kNoConverter);
         for (int b = 0; b < 256; ++b) {

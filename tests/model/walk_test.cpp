@@ -39,6 +39,25 @@ oztest::Word97Doc twoPieces(const TwoPieceDoc& d) {
     return doc;
 }
 
+// Walks a hand-built document whose table stream `patch` has changed, and
+// returns what the walk wrote on standard error.
+template <class Patch>
+std::string walkWithTable(MemoryDoc& b, Patch patch) {
+    std::vector<uint8_t> t = oz::readAll(b.table);
+    patch(t);
+    ozStream* table = nullptr;
+    oz::streamMemoryCreate(b.ps.storage, &table, t);
+    b.ps.tableStream = table;
+    recorder().install(&b.ps);
+    testing::internal::CaptureStderr();
+    ozHtml(&b.ps);
+    std::string err = testing::internal::GetCapturedStderr();
+    ozStream_close(b.main);
+    ozStream_close(b.table);
+    ozStream_close(table);
+    return err;
+}
+
 }  // namespace
 
 TEST(Walk, SmallCorpusDocuments) {
@@ -140,19 +159,63 @@ TEST(Walk, TextPastTheStreamIsNotInvented) {
     // The piece table claims 200 characters in the second piece; the stream
     // ends after 0x800 bytes, so the walk hands out what is there.
     MemoryDoc b(twoPieces({"Hello", " world\r", {0x200, 0x30E}, {0x200, 0x205, 0x300, 0x30E}}));
-    std::vector<uint8_t> t = oz::readAll(b.table);
-    put32(t, 13, 5 + 2000);
-    ozStream* table = nullptr;
-    oz::streamMemoryCreate(b.ps.storage, &table, t);
-    b.ps.tableStream = table;
-    recorder().install(&b.ps);
-    testing::internal::CaptureStderr();
-    ozHtml(&b.ps);
-    testing::internal::GetCapturedStderr();
+    walkWithTable(b, [](std::vector<uint8_t>& t) { put32(t, 13, 5 + 2000); });
     EXPECT_EQ(recorder().chars.size(), 5u + (0x800 - 0x300) / 2);
-    ozStream_close(b.main);
-    ozStream_close(b.table);
-    ozStream_close(table);
+}
+
+// The bin table names a page whose runs all lie after the text it is asked
+// for: the page describes text that is elsewhere, so each paragraph ends at
+// its own mark in the text (a paragraph or cell mark), or with its piece.
+TEST(Walk, PagesThatDescribeOtherTextLeaveParagraphsToTheirMarks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"paragraph and cell marks", "ab\rcd\a\aef\r",
+         "<doc><sec><p><r>ab\\r</r></p><p><r>cd\\a</r></p><p><r>\\a</r></p><p><r>ef\\r</r></p></sec></doc>"},
+        {"no mark: the piece ends the paragraph", "abc",
+         "<doc><sec><p><r>abc</r></p></sec></doc>"},
+    };
+    ozInitError();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The page's runs start at 0x700, far past the text at 0x200; the
+        // bin table sends the text's FCs to it all the same.
+        const auto n = static_cast<uint32_t>(c.text.size());
+        oztest::Word97Doc doc;
+        doc.piece(n, doc.text8(0x200, c.text));
+        doc.paragraphPage({2, {0x700, 0x703, 0x780}, {{0x03, 0x24, 0x02}, {}}});
+        doc.characterPage({3, {0x200, 0x200 + n}, {}});
+        MemoryDoc b(doc);
+        const uint32_t bins = b.ps.fib.fcPlcfbtePapx;
+        std::string err = walkWithTable(b, [&](std::vector<uint8_t>& t) {
+            put32(t, bins, 0x200);
+            put32(t, bins + 4, 0x200 + n);
+        });
+        EXPECT_EQ(recorder().events, c.want);
+        EXPECT_EQ(err.find("no paragraph due to open"), std::string::npos) << err;
+    }
+}
+
+// A Russian Word 97 document whose paragraph bin table is in other units
+// than its pages: every paragraph and table cell is one of its own, and the
+// cells' texts do not run together.
+TEST(Walk, BinTableAndPagesInDisagreement) {
+    testing::internal::CaptureStderr();
+    auto w = walkFile(fixture("Bug48075.doc"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(w.verdict, 0);
+    EXPECT_EQ(w.chars, 2377u);
+    size_t paragraphs = 0;
+    for (size_t at = 0; (at = w.events.find("<p>", at)) != std::string::npos; ++at) ++paragraphs;
+    EXPECT_EQ(paragraphs, 48u);
+    EXPECT_EQ(w.events.rfind("<doc><sec><p><r>\u041f\u0440\u0438\u043b\u043e\u0436\u0435\u043d\u0438\u0435 \u21162\\r</r></p>", 0), 0u)
+        << w.events.substr(0, 300);
+    EXPECT_NE(w.events.find("<p><r>\u041f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u044b\\a</r></p>"
+                            "<p><r>\u0423\u0441\u043b\u043e\u0432\u0438\u044f"),
+              std::string::npos);
 }
 
 TEST(Walk, EveryCorpusDocument) {
