@@ -78,12 +78,15 @@ uint32_t paragraphEndInText(const CLX* clx, uint32_t fc, ozStream* s) {
         uint32_t end = lim;
         // Read a block at a time, so that finding the mark costs the
         // paragraph's length and not the piece's.
-        for (uint32_t at = fc; at < lim && end == lim;) {
-            uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(buf.size()), lim - at);
+        // The piece's end comes from the document: look no further than the
+        // stream holds, and only at the bytes a read really gave.
+        const uint32_t scanLim = static_cast<uint32_t>(std::min<uint64_t>(lim, oz::streamSize(s)));
+        for (uint32_t at = fc; at < scanLim && end == lim;) {
+            uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(buf.size()), scanLim - at);
+            ozStream_goto(s, at);
+            n = static_cast<uint32_t>(ozStream_read(buf.data(), 1, n, s));
             n -= n % width;
             if (n == 0) break;
-            ozStream_goto(s, at);
-            ozStream_read(buf.data(), 1, n, s);
             for (uint32_t i = 0; i < n; i += width) {
                 uint16_t ch = width == 1 ? buf[i] : static_cast<uint16_t>(buf[i] | (buf[i + 1] << 8));
                 if (ch == 0x0D || ch == 0x07) {
