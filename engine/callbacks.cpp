@@ -91,7 +91,10 @@ int myelehandler(ozParseState* ps, int tag, void* props, int /*dirty*/) {
             if (pap) ozCopyPAP(&ed->lastPap, pap);
             break;
         case TagCharPropBegin: ozBeginCharProp(ed, ed->ppap); break;
-        case TagCharPropEnd: ozEndCharProp(ed); break;
+        case TagCharPropEnd:
+            ozEndCharProp(ed);
+            ed->runLeftOut = false;
+            break;
         case TagCommentBegin: ozBeginComment(ed); break;
         case TagCommentEnd: ozEndComment(ed); break;
         default: break;
@@ -167,7 +170,8 @@ void ozEndSection(ExpandData* ed) {
 
 void ozBeginPara(ExpandData* ed) {
     if (!ed) return;
-    if (ozIsEmptyPara(oz::recordAs<PAP>(ed), ed, 1)) return;
+    ed->paraLeftOut = ozIsEmptyPara(oz::recordAs<PAP>(ed), ed, 1) != 0;
+    if (ed->paraLeftOut) return;
     printTemplate(ed, TT_PARAGRAPH, 0);
 }
 
@@ -177,12 +181,17 @@ void ozEndPara(ExpandData* ed) {
 
 void ozBeginCharProp(ExpandData* ed, PAP* pap) {
     if (!ed) return;
-    if (ozIsEmptyPara(pap, ed, 0)) return;
+    // A covered cell's paragraph begin has already moved the cell index on
+    // to the next cell, so asking again would find that cell and print the
+    // run between the two; the paragraph's own verdict holds for its runs.
+    ed->runLeftOut = ed->paraLeftOut || ozIsEmptyPara(pap, ed, 0) != 0;
+    if (ed->runLeftOut) return;
     printTemplate(ed, TT_CHARACTER, 0);
 }
 
 void ozEndCharProp(ExpandData* ed) {
-    if (ed) printTemplate(ed, TT_CHARACTER, 1);
+    if (!ed || ed->runLeftOut) return;
+    printTemplate(ed, TT_CHARACTER, 1);
 }
 
 void ozBeginComment(ExpandData* ed) {

@@ -74,6 +74,12 @@ struct ExpandData {
     // The callbacks' own state (one document per run).
     bool started = false;  // the first document event has been seen
     PAP* ppap = nullptr;   // PAP of the last paragraph begin
+    // The begin of the last paragraph was left out (a row end or a cell
+    // covered by a vertical merge): its runs are left out with it.
+    bool paraLeftOut = false;
+    // The begin of the current run was left out, so none of its ends is
+    // printed either, wherever the run goes on.
+    bool runLeftOut = false;
     bool fontMessageGiven = false;  // an unmappable symbol font has been reported
 
     // Expansion bookkeeping.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -77,6 +78,24 @@ size_t firstInvalidUtf8(const std::string& s) {
     return std::string::npos;
 }
 
+// The position of the first row or cell end that is followed, past
+// whitespace, by anything but the next row or cell or the end of the table
+// or row: what stands there is outside every cell.
+size_t firstOutsideCells(const std::string& html) {
+    struct Between { const char* end; const char* next[2]; };
+    static constexpr Between kBetween[] = {{"</tr>", {"<tr", "</table>"}}, {"</td>", {"<td", "</tr>"}}};
+    for (const Between& b : kBetween) {
+        for (size_t at = html.find(b.end); at != std::string::npos; at = html.find(b.end, at + 1)) {
+            size_t next = html.find_first_not_of(" \t\r\n", at + strlen(b.end));
+            if (next == std::string::npos) continue;
+            if (html.compare(next, strlen(b.next[0]), b.next[0]) != 0 &&
+                html.compare(next, strlen(b.next[1]), b.next[1]) != 0)
+                return at;
+        }
+    }
+    return std::string::npos;
+}
+
 class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
@@ -101,6 +120,8 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
         // Table cells span at least one column and have a width.
         for (const char* broken : {"colspan=\"0\"", "colspan=\"\"", "rowspan=\"\"", "width:%"})
             EXPECT_EQ(r.out.find(broken), std::string::npos) << broken;
+        size_t outside = firstOutsideCells(r.out);
+        EXPECT_EQ(outside, std::string::npos) << "outside the cells: " << r.out.substr(outside, 80);
         if (r.status == 0) {
             auto u = oztest::runOzruneBounded({"--config", std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml", "--charset",
                                                "utf-8", "--dir", outDir, path},

@@ -110,11 +110,13 @@ TEST_F(Callbacks, TableParagraphsLeftOut) {
     rowEnd.fInTable = 1;
     rowEnd.fTtp = 1;
     CHP chp;
-    // The row-end mark prints its ends but no begins.
+    // The row-end mark prints its paragraph end but no begins; a run begun
+    // in it is left out whole.
     myelehandler(&ps, TagParaBegin, &rowEnd, 0);
     myelehandler(&ps, TagCharPropBegin, &chp, 0);
     myelehandler(&ps, TagParaEnd, &rowEnd, 0);
-    EXPECT_EQ(output(), "[DC]P]");
+    myelehandler(&ps, TagCharPropEnd, &chp, 0);
+    EXPECT_EQ(output(), "[DP]");
 
     // A cell covered by the cell above: its begins are left out, and only
     // the paragraph begin moves on to the next cell.
@@ -129,7 +131,7 @@ TEST_F(Callbacks, TableParagraphsLeftOut) {
     ed.cellIndex = 1;
     myelehandler(&ps, TagCharPropBegin, &chp, 0);
     EXPECT_EQ(ed.cellIndex, 1);
-    EXPECT_EQ(output(), "[DC]P]");
+    EXPECT_EQ(output(), "[DP]");
     struct Case { const char* name; int row, cell; int16_t rows; bool inTable; int want; };
     const Case cases[] = {
         {"merged away", 1, 0, 2, true, 1},
@@ -157,6 +159,69 @@ TEST_F(Callbacks, TableParagraphsLeftOut) {
     ps.tableRowCount = 2;
     cell.fInTable = 1;
     EXPECT_EQ(ozIsEmptyPara(&cell, &ed, 1), 0);
+}
+
+// A row whose first cell is covered by the one above: that cell's
+// paragraph is left out, and so is every run begun in it, begin and ends,
+// also where the run goes on into the next cell. Runs begun in a printed
+// cell still print, and a run that goes on into the row end is still closed
+// there.
+TEST_F(Callbacks, RunsOfACoveredCellAreLeftOut) {
+    load("<c>"
+         "<paragraph><begin><row.begin/><cell.begin/></begin><end><cell.end/><row.end/></end></paragraph>"
+         "<row><begin>R{</begin><end>}R</end></row>"
+         "<cell><begin>C{</begin><end>}C</end></cell>"
+         "<character><begin>[</begin><end>]</end></character>"
+         "<tableoverrides><VertMergedCells>1</VertMergedCells></tableoverrides>"
+         "</c>");
+    mydochandler(&ps, TagDocBegin);
+    ps.rowSpans = {{2, 1, 1}, {0, 1, 1}};
+    ps.tableRowCount = 2;
+    ed.rowIndex = 1;
+    PAP cell;
+    cell.fInTable = 1;
+    PAP rowEnd = cell;
+    rowEnd.fTtp = 1;
+    CHP chp;
+    auto text = [&](const char* s) { ed.out.string(s); };
+    auto cellMark = [&] { ps.cellEnded = 1; };
+    auto event = [&](int tag, void* record) { myelehandler(&ps, tag, record, 0); };
+
+    // Covered cell 0: a run that ends in it, and one that goes on into
+    // cell 1 and ends there.
+    event(TagParaBegin, &cell);
+    event(TagCharPropBegin, &chp);
+    event(TagCharPropEnd, &chp);
+    event(TagCharPropBegin, &chp);
+    cellMark();
+    event(TagParaEnd, &cell);
+    EXPECT_EQ(ed.cellIndex, 1);
+    EXPECT_EQ(output(), "");
+    // Cell 1: the run from cell 0 goes on and ends, then one of its own
+    // begins and ends with the cell (a paragraph end prints the run end
+    // itself, so it shows twice).
+    event(TagParaBegin, &cell);
+    text("a");
+    event(TagCharPropEnd, &chp);
+    event(TagCharPropBegin, &chp);
+    text("b");
+    cellMark();
+    event(TagCharPropEnd, &chp);
+    event(TagParaEnd, &cell);
+    EXPECT_EQ(output(), "R{C{a[b]]}C");
+    // Cell 2: its run goes on into the row end; begun in a printed cell, it
+    // prints its ends there as everywhere.
+    event(TagParaBegin, &cell);
+    event(TagCharPropBegin, &chp);
+    text("c");
+    cellMark();
+    event(TagParaEnd, &cell);
+    event(TagParaBegin, &rowEnd);
+    cellMark();
+    event(TagParaEnd, &rowEnd);
+    event(TagCharPropEnd, &chp);
+    EXPECT_EQ(output(), "R{C{a[b]]}CC{[c]}C]}R]");
+    EXPECT_EQ(reports->text(), "");
 }
 
 TEST_F(Callbacks, ParagraphAfterACellMarkIsPrintedOutsideItsList) {
