@@ -48,6 +48,9 @@ bool decrypt(ozParseState& ps, int version, const char* password) {
     }
 }
 
+// The last line of every refusal at start-up, after its reason.
+void reportStartupError() { ozError(("startup error\n")); }
+
 }  // namespace
 
 // Everything one run needs, owned in one place.
@@ -84,7 +87,7 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
         }
     }
     if (ret != 0) {
-        ozError(("startup error\n"));
+        reportStartupError();
         ozOLEFree(ps.storage);
         return -1;
     }
@@ -143,9 +146,20 @@ int convertDocument(const RunOptions& opts) {
     // descriptor; its bytes outlive everything that reads them.
     int fd = openDocument(opts.fileName);
     if (fd < 0) return -1;
+    // Its first bytes tell whether it can be a document at all: one that
+    // cannot (an empty file, text, an image, gigabytes of zeros) is refused
+    // before anything in proportion to its size is read or held.
     std::vector<uint8_t> document;
     std::string readError;
-    bool read = readOpenFile(fd, opts.fileName, document, readError);
+    bool read = readOpenFileStart(fd, opts.fileName, kDocumentStartLength, document, readError);
+    if (read && !startsLikeDocument(document)) {
+        close(fd);
+        fprintf(stderr, "%s is not a Word document: %s\n", opts.fileName,
+                document.empty() ? "the file is empty" : "it is neither an OLE2 compound file nor a Word 2 file");
+        reportStartupError();
+        return -1;
+    }
+    if (read) read = readOpenFile(fd, opts.fileName, document, readError);
     close(fd);
     if (!read) {
         fprintf(stderr, "%s\n", readError.c_str());

@@ -144,6 +144,13 @@ int ozHandleDocument(ozParseState* ps, int tag);
 // Opens the document in `bytes`, which the caller keeps alive as long as the
 // parse state; `fileName`, when set, names the document in messages.
 int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes);
+namespace oz {
+// What a file must start with for ozInitParser to have a chance: a compound
+// file's signature or a plain Word 2 file's wIdent. The first
+// kDocumentStartLength bytes of a file (all of it when shorter) decide.
+inline constexpr size_t kDocumentStartLength = 8;
+bool startsLikeDocument(std::span<const uint8_t> start);
+}  // namespace oz
 void ozSetPassword(const char* password, ozParseState* ps);
 const char* ozReason(int index);
 int ozHtml(ozParseState* ps);

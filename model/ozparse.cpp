@@ -5,6 +5,7 @@
 
 #include "model/oz.h"
 #include "model/tokentree.h"
+#include "storage/cfb.h"
 #include "storage/error.h"
 #include "storage/generic.h"
 #include "storage/ole.h"
@@ -23,6 +24,9 @@ const char* const reasons[] = {
 
 const char* const word5Reason = "This is a Word 5 document, which is not supported";
 
+// The first U16 of a plain Word 2 file.
+constexpr uint16_t kWord2Ident = 0xA5DB;
+
 }  // namespace
 
 const char* ozReason(int index) {
@@ -36,12 +40,25 @@ int ozOpenPreOLE(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, o
     *main = oz::plainFileStream(storage, bytes);
     *table0 = *table1 = *data = *summary = *main;
     uint16_t wIdent = read_16ubit(*main);
-    if (wIdent != 0xA5DB) return -1;
+    if (wIdent != kWord2Ident) return -1;
     uint16_t nFib = read_16ubit(*main);
     ozError(("Theres a good chance that this is a word 2 doc of nFib %d\n", nFib));
     ozStream_rewind(*main);
     return 0;
 }
+
+namespace oz {
+
+static_assert(kDocumentStartLength >= sizeof kCompoundSignature && kDocumentStartLength >= sizeof kWord2Ident);
+
+bool startsLikeDocument(std::span<const uint8_t> start) {
+    if (start.size() >= sizeof kCompoundSignature &&
+        std::memcmp(start.data(), kCompoundSignature, sizeof kCompoundSignature) == 0)
+        return true;
+    return start.size() >= 2 && (start[0] | start[1] << 8) == kWord2Ident;
+}
+
+}  // namespace oz
 
 int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes) {
     ps->handlerData = nullptr;

@@ -33,8 +33,6 @@ int getfilesize_wrap(int fd, uint64_t* size) {
     return 0;
 }
 
-const uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
 uint32_t hdr32(const Cfb* fs, size_t off) { return oz::u32At(fs->mem, off); }
 
 // Reads count bytes at offset; what the file does not hold stays zero.

@@ -33,6 +33,8 @@ inline constexpr BLP END_OF_CHAIN = 0xFFFFFFFEu;
 inline constexpr BLP SPECIAL_BLOCK = 0xFFFFFFFDu;
 inline constexpr BLP ADDITIONAL_SPECIAL_BLOCK = 0xFFFFFFFCu;
 inline constexpr uint32_t BB_BLOCK_SIZE = 512;
+// The first eight bytes of every compound file.
+inline constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 inline constexpr uint32_t SB_BLOCK_SIZE = 64;
 inline constexpr uint32_t kPpsSignature = 0x13579753u;
 inline constexpr uint32_t kPpsNone = 0xFFFFFFFFu;

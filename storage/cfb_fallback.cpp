@@ -146,8 +146,7 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
     r.fileBlocks = r.fileLen > BB_BLOCK_SIZE ? (r.fileLen - BB_BLOCK_SIZE + BB_BLOCK_SIZE - 1) / BB_BLOCK_SIZE : 0;
     r.block.assign(BB_BLOCK_SIZE, 0);
     if (!r.readAt(0, r.block.data(), BB_BLOCK_SIZE)) return 5;
-    const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (std::memcmp(r.block.data(), sig, 8) != 0) return 9;
+    if (std::memcmp(r.block.data(), kCompoundSignature, sizeof kCompoundSignature) != 0) return 9;
     const std::span<const uint8_t> h(r.block);
 
     uint32_t numbbd = oz::u32At(h, kHeaderNumBbd);

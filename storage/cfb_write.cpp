@@ -92,8 +92,7 @@ int cfb_create_vfs(Cfb** out, const char* path, bool try_mmap, const CfbWrappers
     uint8_t* h = fs->mem.data();
     std::memset(h, 0, 0x50);
     std::memset(h + 0x50, 0xFF, BB_BLOCK_SIZE - 0x50);
-    const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(h, sig, 8);
+    std::memcpy(h, kCompoundSignature, sizeof kCompoundSignature);
     put16(h + 0x18, 0x3E);
     put16(h + 0x1A, 3);
     put16(h + 0x1C, 0xFFFE);

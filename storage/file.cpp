@@ -85,4 +85,24 @@ bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
+bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.assign(n, 0);
+    error.clear();
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            int err = errno;
+            bytes = {};
+            error = failure("read", path ? path : "", err);
+            return false;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    bytes.resize(got);
+    return true;
+}
+
 }  // namespace oz

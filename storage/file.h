@@ -1,8 +1,10 @@
-// The one place a document file is read: all of it, once, into memory. The
+// The one place a document file is read: its first bytes, to see whether it
+// can be a document at all, then all of it, once, into memory. The
 // container, the fallback reader and the plain-file reader then work on
 // those bytes, so no descriptor stays open during a conversion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,5 +17,9 @@ namespace oz {
 bool readFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);
 // The same for a file already open as `fd` (left open), named `path` in `error`.
 bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::string& error);
+// Reads the first `n` bytes of the file open as `fd` into `bytes` (fewer when
+// the file is shorter) without moving its offset, so that a later read still
+// starts at the beginning. False, with `error` as above, when it cannot be read.
+bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace oz

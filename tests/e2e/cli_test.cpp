@@ -3,14 +3,23 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/startup.h"
+#include "e2e/bounded_run.h"
+#include "support/cfb_builder.h"
 #include "support/run.h"
 
 namespace {
@@ -135,6 +144,84 @@ TEST(CommandLine, FailuresEndInAFailureStatus) {
             for (char ch : r.err) lines += ch == '\n';
             EXPECT_LE(lines, 2u) << r.err;
         }
+    }
+}
+
+// Makes `path` a sparse file of `size` bytes: empty when it was made, else
+// why it could not be.
+std::string makeSparseFile(const std::string& path, off_t size) {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < static_cast<rlim_t>(size))
+        return "a file-size limit forbids a file of " + std::to_string(size) + " bytes";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot create " + path + ": " + strerror(errno);
+    std::string why;
+    struct stat st {};
+    if (ftruncate(fd, size) != 0) why = "cannot extend " + path + ": " + strerror(errno);
+    else if (fstat(fd, &st) != 0 || st.st_blocks > 2048) why = "the temporary folder keeps no sparse files";
+    close(fd);
+    return why;
+}
+
+// A file that cannot be a Word document is refused from its first bytes: a
+// line naming it and saying why, the start-up report, status 255 and no
+// output, and nothing read or held in proportion to its size, so that a
+// 2 GiB sparse file is turned away as cheaply as an empty one. A compound
+// file that only lacks the Word stream is opened as before and keeps its
+// own reason.
+TEST(CommandLine, InputThatIsNotAWordDocument) {
+    oztest::TempDir tmp;
+    const std::string& dir = tmp.path();
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::string path = dir + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        if (f) {
+            if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+        }
+        return path;
+    };
+    const std::string letter = "Dear Sir,\n";
+    const std::string empty = write("empty.doc", {});
+    const std::string text = write("letter.doc", {letter.begin(), letter.end()});
+    const std::string book = write("book.doc", cfbtest::build({{"Workbook", std::vector<uint8_t>(4096, 0x09)}}).bytes);
+    constexpr off_t kSparseSize = off_t{2} << 30;
+    const std::string sparse = dir + "/sparse.doc";
+    const std::string sparseMissing = makeSparseFile(sparse, kSparseSize);
+    // Far above what a refusal needs, sanitizers included, and far below
+    // what reading the sparse file would take.
+    constexpr long kPeakCeilingKiB = 128 * 1024;
+    static_assert(kSparseSize / 1024 >= 16 * kPeakCeilingKiB);
+
+    const std::string notWord = " is not a Word document: ";
+    const std::string neither = "it is neither an OLE2 compound file nor a Word 2 file\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;  // the line before the start-up report
+    };
+    const Case cases[] = {
+        {"an empty file", empty, empty + notWord + "the file is empty\n"},
+        {"a few bytes of text", text, text + notWord + neither},
+        {"a compound file without a WordDocument stream", book, "Not a word document\n"},
+        // Last: it is skipped where the file cannot be made.
+        {"a large sparse file", sparse, sparse + notWord + neither},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path == sparse && !sparseMissing.empty()) GTEST_SKIP() << "no sparse file: " << sparseMissing;
+        auto r = oztest::runOzruneBounded({"--config", kHtml, c.path}, dir);
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_EQ(r.out, "");
+        size_t reason = r.err.find(c.reason);
+        size_t report = r.err.find("startup error\n");
+        EXPECT_NE(reason, std::string::npos) << r.err;
+        EXPECT_NE(report, std::string::npos) << r.err;
+        EXPECT_LT(reason, report) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_GT(r.peakKiB, 0);
+        EXPECT_LT(r.peakKiB, kPeakCeilingKiB);
     }
 }
 

@@ -2,7 +2,9 @@
 // containers, the password store and the refusal texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +131,41 @@ TEST(Verdict, RefusalsSayWhy) {
         std::string buf = testing::internal::GetCapturedStderr();
         EXPECT_NE(buf.find(c.says), std::string::npos) << buf;
         EXPECT_EQ(buf.find("Nothing wrong"), std::string::npos);
+    }
+}
+
+// The check the command line makes on a file's first bytes turns away only
+// what opening would refuse anyway: whatever it lets through is opened as
+// before, and whatever it refuses gets the verdict -1 from opening too.
+TEST(Verdict, FirstBytesRefuseOnlyWhatOpeningRefuses) {
+    const std::vector<uint8_t> signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const std::vector<uint8_t> simple = oztest::readBytes(fixture("simple.doc"));
+    const std::vector<uint8_t> word2 = oztest::readBytes(fixture("word2.doc"));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool starts;  // passes the check
+        int verdict;  // from opening: -1 wherever the check refuses
+    };
+    const Case cases[] = {
+        {"a Word 97 document", simple, true, 0},
+        {"a plain Word 2 file", word2, true, 0},
+        {"a Word 2 file that is only its wIdent", {0xDB, 0xA5}, true, 0},
+        {"the compound-file signature alone", signature, true, -1},
+        {"empty", {}, false, -1},
+        {"text", {'D', 'e', 'a', 'r', ' ', 'S', 'i', 'r'}, false, -1},
+        {"zeros", std::vector<uint8_t>(4096, 0), false, -1},
+        {"the signature cut short", {signature.begin(), signature.end() - 1}, false, -1},
+        {"the signature with its last byte changed", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE0}, false, -1},
+        {"a Word 2 file's first byte alone", {0xDB}, false, -1},
+        {"0xDB before another wIdent", {0xDB, 0xA6, 0x2D, 0x00}, false, -1},
+        {"a Word for Macintosh 5 file", {0xFE, 0x37, 0x00, 0x23, 0, 0, 0, 0}, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::span<const uint8_t> start(c.bytes.data(), std::min(c.bytes.size(), oz::kDocumentStartLength));
+        EXPECT_EQ(oz::startsLikeDocument(start), c.starts);
+        EXPECT_EQ(verdictOf(c.bytes), c.verdict);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,7 +85,8 @@ RunResult runWith(const std::vector<std::string>& argv, const std::string& cwd, 
     for (auto& f : fds)
         if (f.fd >= 0) close(f.fd);
     int st = 0;
-    waitpid(pid, &st, 0);
+    struct rusage usage {};
+    if (wait4(pid, &st, 0, &usage) == pid) r.peakKiB = usage.ru_maxrss;
     if (killed) r.status = 128 + SIGKILL;
     else if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
     else if (WIFSIGNALED(st)) r.status = 128 + WTERMSIG(st);

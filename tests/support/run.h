@@ -11,6 +11,7 @@ struct RunResult {
     int status = -1;        // exit status, or 128 + signal
     std::string out;        // standard output
     std::string err;        // standard error
+    long peakKiB = -1;      // the run's peak resident memory in KiB, -1 when unknown
 };
 
 // Runs `argv[0]` with the arguments, in `cwd` when given; waits at most
