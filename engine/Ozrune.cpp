@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,10 @@ const struct option long_options[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // With this signal ignored, a write beyond the file-size limit fails with
+    // EFBIG and is reported like any failed write (a picture, the output)
+    // instead of killing the run without a word.
+    signal(SIGXFSZ, SIG_IGN);
     if (!oz::standardDescriptorsOpen()) return -1;
     ozInitError();
     if (argc <= 1) usage();

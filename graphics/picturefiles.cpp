@@ -1,7 +1,9 @@
 #include "graphics/picturefiles.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -105,41 +107,85 @@ int writeAll(int fd, std::span<const uint8_t> bytes) {
     return 0;
 }
 
-// Writes the file; false after the failure has been reported. Only a
-// regular file is written: whatever else stands at the name (a named pipe,
-// which would wait for a reader for ever, a device) is left alone, and a
-// link there is not followed.
+// A name for the new file in the target folder that nobody can guess
+// beforehand, so nobody can stand in its way: ".Ozrune-" and 16 random
+// letters and digits, short enough for any picture's folder.
+std::string temporaryName() {
+    uint8_t random[10] = {};
+    size_t got = 0;
+    while (got < sizeof random) {
+        ssize_t n = ::getrandom(random + got, sizeof random - got, GRND_NONBLOCK);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof random) {
+        // No random source (yet): a name that is at least new; the exclusive
+        // creation keeps it safe all the same.
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_sec) * 1000000007u ^ static_cast<uint64_t>(now.tv_nsec) ^
+                       static_cast<uint64_t>(::getpid()) << 40;
+        for (size_t i = got; i < sizeof random; ++i) random[i] = static_cast<uint8_t>(mix >> (8 * (i % 8)));
+    }
+    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
+    std::string name = ".Ozrune-";
+    // 80 bits, five at a time.
+    for (size_t bit = 0; bit < 8 * sizeof random; bit += 5) {
+        unsigned v = 0;
+        for (size_t b = bit; b < bit + 5; ++b) v = v << 1 | ((random[b / 8] >> (7 - b % 8)) & 1u);
+        name.push_back(kDigits[v]);
+    }
+    return name;
+}
+
+// Writes the file; false after the failure has been reported. A picture
+// replaces the name, never the file behind it: it is written whole to a new
+// file beside the name and then renamed over it, so a file the name shares
+// with other names (a hard link) keeps its contents, and a failed write
+// leaves what stood at the name as it was. Only a regular file is replaced:
+// whatever else stands at the name (a named pipe, which would wait for a
+// reader for ever, a device, a folder, a symbolic link) is left alone, and
+// is looked at without being opened.
 bool writeInto(PictureState::Directory dir, const std::string& file, const std::string& shown,
                std::span<const uint8_t> bytes) {
     if (dir.fd < 0) {
         ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
         return false;
     }
-    // Not truncated on opening: what the name holds is looked at first.
-    int fd = ::openat(dir.fd, file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    int openError = fd < 0 ? errno : 0;
     struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) != 0) {
-        openError = errno;
-        ::close(fd);
-        fd = -1;
-    }
-    // A named pipe without a reader refuses a writer that does not wait (ENXIO).
-    if (openError == ENXIO || (fd >= 0 && !S_ISREG(st.st_mode))) {
-        ozWarning("%s is not a regular file: the picture is not written\n", shown.c_str());
-        if (fd >= 0) ::close(fd);
+    if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
+            ozError(("Cannot open %s for writing:%s\n", shown.c_str(),
+                     std::strerror(S_ISLNK(st.st_mode) ? ELOOP : EISDIR)));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ozWarning("%s is not a regular file: the picture is not written\n", shown.c_str());
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
         return false;
+    }
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName();
+        fd = ::openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(openError)));
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
         return false;
     }
-    int err = ::ftruncate(fd, 0) != 0 ? errno : writeAll(fd, bytes);
+    int err = writeAll(fd, bytes);
     if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::renameat(dir.fd, temporary.c_str(), dir.fd, file.c_str()) != 0) err = errno;
     if (err != 0) {
         ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(err)));
-        // A part of a picture is no picture.
-        ::unlinkat(dir.fd, file.c_str(), 0);
+        // A part of a picture is no picture; the name keeps what it had.
+        ::unlinkat(dir.fd, temporary.c_str(), 0);
         return false;
     }
     return true;

@@ -64,12 +64,13 @@ struct PicturePlace {
 };
 PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames);
 
-// Writes bytes to a new file `file` of the target directory, replacing a
-// regular file of that name but never following a symbolic link there nor
-// writing into anything else. False after the failure is reported ("Cannot
-// open %s for writing:%s", "Cannot write %s:%s", or a warning that the name
-// is not a regular file) and counted in the state; a partly written file is
-// removed.
+// Writes bytes to a new file of the target directory and gives it the name
+// `file`, replacing a regular file of that name (the name only: other names
+// of that file keep its contents) but never a symbolic link, a folder or
+// anything else. False after the failure is reported ("Cannot open %s for
+// writing:%s", "Cannot write %s:%s", or a warning that the name is not a
+// regular file) and counted in the state; the new file is then removed and
+// the name keeps what it had.
 bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes);
 

@@ -225,6 +225,19 @@ TEST(CommandLine, InputThatIsNotAWordDocument) {
     }
 }
 
+// Output redirected to a file under a file-size limit fails as on a full
+// device, with the reason and status 255, not by a signal.
+TEST(CommandLine, OutputBeyondTheFileSizeLimit) {
+    if (oztest::findProgram("prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
+    oztest::TempDir tmp;
+    auto r = oztest::run({"/bin/sh", "-c", "exec prlimit --fsize=200 \"$@\" > out.html", "sh", OZ_BINARY, "--config",
+                          kHtml, kFixtures + "/simple.doc"},
+                         tmp.path());
+    EXPECT_EQ(r.status, 255) << r.err;
+    EXPECT_NE(r.err.find("cannot write the output: File too large\n"), std::string::npos) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(tmp.path() + "/out.html"), 200u);
+}
+
 // The document is opened once, and the file checked is the file read: a
 // conversion opens it by its name a single time.
 TEST(CommandLine, TheDocumentIsOpenedOnce) {

@@ -254,11 +254,22 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         std::optional<std::set<std::string>> files;  // none: whichever complete files fitted
         std::string left = "out";
         const char* pipe = nullptr;  // a named pipe that must be left as it was
+        // Files (by path from the top folder) that stood before the run and
+        // must hold these bytes after it; they are not pictures written.
+        std::map<std::string, std::string> kept = {};
     };
     auto folder = [](mode_t mode) {
         return [mode](const std::string& top) {
             fs::create_directory(top + "/out");
             chmod((top + "/out").c_str(), mode);
+        };
+    };
+    // A file of its own whose second name is `name` in the target folder.
+    auto linkedAs = [](const std::string& name) {
+        return [name](const std::string& top) {
+            fs::create_directory(top + "/out");
+            std::ofstream(top + "/keep") << "kept bytes";
+            fs::create_hard_link(top + "/keep", top + "/out/" + name);
         };
     };
     const Case cases[] = {
@@ -295,12 +306,38 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
          "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out 2>/dev/null || exit 77; "
          "\"$@\"; s=$?; cp -a out/. left/; exit $s' sh \"$@\"",
          true, 255, {"Cannot write out/doc3.png:No space left on device\n"}, std::nullopt, "left"},
+        // A picture replaces its name, never the file behind it.
+        {"a regular file at a picture's name", "two_images.doc",
+         [](const std::string& top) {
+             fs::create_directory(top + "/out");
+             std::ofstream(top + "/out/doc0.jpg") << std::string(5000, 'x');
+         },
+         "exec \"$@\"", false, 0, {}, std::set<std::string>{"doc0.jpg", "doc1.png"}},
+        {"a hard link at a picture's name", "two_images.doc", linkedAs("doc1.png"), "exec \"$@\"", false, 0, {},
+         std::set<std::string>{"doc0.jpg", "doc1.png"}, "out", nullptr, {{"keep", "kept bytes"}}},
+        {"a hard link where the file size limit strikes", "two_images.doc", linkedAs("doc1.png"),
+         "exec prlimit --fsize=1024 \"$@\"", false, 255, {"Cannot write out/doc1.png:File too large\n"},
+         std::set<std::string>{"doc0.jpg"}, "out", nullptr, {{"keep", "kept bytes"}, {"out/doc1.png", "kept bytes"}}},
+        {"a hard link on a file system that fills up", "FloatingPictures.doc",
+         [](const std::string& top) {
+             fs::create_directory(top + "/out");
+             fs::create_directory(top + "/left");
+         },
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out 2>/dev/null || exit 77; "
+         "printf \"kept bytes\" > out/keep; ln out/keep out/doc5.png; "
+         "\"$@\"; s=$?; cp -a out/. left/; exit $s' sh \"$@\"",
+         true, 255,
+         {"Cannot write out/doc3.png:No space left on device\n", "Cannot write out/doc5.png:No space left on device\n"},
+         std::nullopt, "left", nullptr, {{"left/keep", "kept bytes"}, {"left/doc5.png", "kept bytes"}}},
+        // The limit alone, as a user sets it: no signal ends the run.
+        {"a file size limit without the trap", "PngPicture.doc", folder(0755), "exec prlimit --fsize=2000 \"$@\"",
+         false, 255, {"Cannot write out/doc0.png:File too large\n"}, std::set<std::string>{}},
     };
 
     // What each document gives where nothing stands in the way.
     std::map<std::string, std::map<std::string, std::string>> complete;
     std::map<std::string, size_t> pictures;
-    for (const char* doc : {"two_images.doc", "FloatingPictures.doc"}) {
+    for (const char* doc : {"two_images.doc", "FloatingPictures.doc", "PngPicture.doc"}) {
         oztest::TempDir top;
         fs::copy_file(kFixtures + "/" + doc, top.path() + "/doc.doc");
         fs::create_directory(top.path() + "/out");
@@ -315,6 +352,10 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && !root) {
             std::cout << "[  SKIPPED ] " << c.name << ": needs root\n";
+            continue;
+        }
+        if (c.shell.find("prlimit") != std::string::npos && oztest::findProgram("prlimit").empty()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": prlimit is not installed\n";
             continue;
         }
         oztest::TempDir folder;
@@ -338,6 +379,10 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
 
         // What is left is whole: every file as a run without hindrance writes it.
         std::map<std::string, std::string> left = regularFiles(top + "/" + c.left);
+        for (const auto& [path, bytes] : c.kept) {
+            EXPECT_TRUE(oztest::readFile(top + "/" + path) == bytes) << path;
+            if (path.rfind(c.left + "/", 0) == 0) left.erase(path.substr(c.left.size() + 1));
+        }
         const auto& want = complete[c.doc];
         std::set<std::string> names;
         for (const auto& [name, bytes] : left) {

@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,63 @@ TEST_F(PictureFiles, APlantedLinkIsNotFollowed) {
     EXPECT_EQ(names, (std::vector<std::string>{"", dir + "/report1.png"}));
     EXPECT_EQ(oztest::readFile(target), "keep me");
     EXPECT_NE(cap.err().find("Cannot open " + dir + "/report0.png for writing:"), std::string::npos) << cap.err();
+}
+
+// A picture takes its name: a regular file there is replaced as a name
+// (another name of that file keeps the old contents); anything else there is
+// left as it was, and nothing is left beside it.
+TEST_F(PictureFiles, WhatStandsAtAPicturesName) {
+    namespace fs = std::filesystem;
+    const Bytes picture = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& at)> prepare;
+        bool written;
+        std::string message;  // a part of what is reported when it is not
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&) {}, true, ""},
+        {"a file of one name", [](const std::string& at) { std::ofstream(at) << std::string(5000, 'x'); }, true, ""},
+        {"a file of two names",
+         [&](const std::string& at) {
+             std::ofstream(dir + "/other") << "other name";
+             fs::create_hard_link(dir + "/other", at);
+         },
+         true, ""},
+        {"a folder", [](const std::string& at) { fs::create_directory(at); }, false, " for writing:Is a directory\n"},
+        {"a named pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }, false,
+         " is not a regular file: the picture is not written\n"},
+    };
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        const std::string at = dir + "/r0.png";
+        c.prepare(at);
+        fs::file_status before = fs::symlink_status(at);
+        chartest::Capture cap;
+        auto names = write(dir + "/r.doc", nullptr, {bitmapBlip(msoblipPNG, picture)});
+        if (c.written) {
+            EXPECT_EQ(names, (std::vector<std::string>{at}));
+            EXPECT_EQ(oztest::readBytes(at), picture);
+            struct stat st {};
+            ASSERT_EQ(stat(at.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+            EXPECT_EQ(st.st_nlink, 1u);
+        } else {
+            EXPECT_EQ(names, (std::vector<std::string>{""}));
+            EXPECT_NE(cap.err().find(at + c.message), std::string::npos) << cap.err();
+            EXPECT_EQ(fs::symlink_status(at).type(), before.type());
+        }
+        if (fs::exists(dir + "/other")) {
+            EXPECT_EQ(oztest::readFile(dir + "/other"), "other name");
+        }
+        // The picture's name, and what the case put beside it.
+        size_t entries = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+        EXPECT_EQ(entries, fs::exists(dir + "/other") ? 2u : 1u);
+    }
 }
 
 TEST_F(PictureFiles, AMissingDirectoryGivesNoFiles) {
