@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/startup.h"
+#include "support/probes.h"
 #include "support/run.h"
 
 namespace {
@@ -141,8 +142,8 @@ TEST(CommandLine, FailuresEndInAFailureStatus) {
 // The document is opened once, and the file checked is the file read: a
 // conversion opens it by its name a single time.
 TEST(CommandLine, TheDocumentIsOpenedOnce) {
+    if (auto missing = oztest::missingStrace(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string strace = oztest::findProgram("strace");
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed (tools/deps.sh --test)";
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();
     const std::string doc = dir + "/opened-once.doc";
