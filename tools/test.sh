@@ -12,8 +12,10 @@ jobs=$(nproc)
 # as not run, and this prints the messages from its log, each once, with the
 # first test that gave it and how many more did.
 skipped() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [[ -f $log ]] || return 0
   awk -v kind="$2" '
-    /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); next }
+    /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); sub(/  # GetParam.*/, "", test); next }
     /: Skipped$/ { grab = 1; next }
     grab && (/^$/ || /^\[  SKIPPED \]/) { grab = 0 }
     grab {
@@ -26,7 +28,7 @@ skipped() {
         m = order[i]; more = seen[m] - 1
         print "  " first[m] (more ? " and " more " more" : "") ": " m
       }
-    }' "$1/Testing/Temporary/LastTest.log" >&2
+    }' "$log" >&2
 }
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -388,6 +388,7 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         chmod(top.c_str(), 0755);
         fs::copy_file(kFixtures + "/" + c.doc, top + "/doc.doc");
         fs::copy_file(kHtml, top + "/ozHtml.xml");
+        for (const char* file : {"/doc.doc", "/ozHtml.xml"}) chmod((top + file).c_str(), 0644);
         c.prepare(top);
         if (std::string why = unmet(c.shell, c.needs, top); !why.empty()) {
             skipped += std::string(skipped.empty() ? "" : "\n") + c.name + ": " + why;
