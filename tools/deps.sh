@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ozrune needs, only those that are missing.
 # Usage: tools/deps.sh [--test]   (--test adds what the test suite needs)
+# Needs root only when something is missing.
 set -euo pipefail
 pkgs=(cmake make g++ libexpat1-dev pkg-config libmagick++-dev zlib1g-dev)
 if [[ "${1:-}" == "--test" ]]; then
@@ -18,6 +19,11 @@ for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
+  if ((EUID != 0)); then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root (apt-get install ${missing[*]}), then run this again." >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq

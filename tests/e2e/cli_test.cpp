@@ -20,6 +20,7 @@
 #include "engine/startup.h"
 #include "e2e/bounded_run.h"
 #include "support/cfb_builder.h"
+#include "support/probes.h"
 #include "support/run.h"
 
 namespace {
@@ -241,8 +242,8 @@ TEST(CommandLine, OutputBeyondTheFileSizeLimit) {
 // The document is opened once, and the file checked is the file read: a
 // conversion opens it by its name a single time.
 TEST(CommandLine, TheDocumentIsOpenedOnce) {
+    if (auto missing = oztest::missingStrace(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string strace = oztest::findProgram("strace");
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed (tools/deps.sh --test)";
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();
     const std::string doc = dir + "/opened-once.doc";

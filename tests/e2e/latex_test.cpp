@@ -18,6 +18,7 @@
 #include "support/cell_lists.h"
 #include "support/corpus.h"
 #include "support/count.h"
+#include "support/probes.h"
 #include "support/run.h"
 #include "support/stderr_capture.h"
 
@@ -29,9 +30,9 @@ const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xm
 
 using oztest::findProgram;
 
-#define REQUIRE_PDFLATEX()                                                                      \
-    do {                                                                                        \
-        if (findProgram("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed (tools/deps.sh --test)"; \
+#define REQUIRE_PDFLATEX()                                                                         \
+    do {                                                                                           \
+        if (auto missing = oztest::missingPdflatex(); !missing.empty()) GTEST_SKIP() << missing; \
     } while (0)
 
 // The lines of a TeX log that report errors, with the two lines after each.
@@ -315,8 +316,10 @@ std::vector<std::string> stylesLoaded(const std::string& log) {
 TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
     REQUIRE_PDFLATEX();
     std::string base;
+    const std::string dpkg = findProgram("dpkg");
     for (const char* pkg : {"texlive-latex-base", "texlive-base"}) {
-        auto files = oztest::run({"dpkg", "-L", pkg});
+        if (dpkg.empty()) break;
+        auto files = oztest::run({dpkg, "-L", pkg});
         if (files.status == 0) base += files.out;
     }
     struct Doc {
@@ -336,7 +339,7 @@ TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
             Compiled c = convertAndCompile(doc.file, config);
             EXPECT_TRUE(c.ok) << c.why;
             EXPECT_EQ(c.tex.find("\\begin{itemize}") != std::string::npos, doc.bullets);
-            if (base.empty()) continue;  // no package list to hold the log against
+            if (base.empty()) continue;  // no package list to hold the log against: skipped below
             EXPECT_NE(base.find("/inputenc.sty\n"), std::string::npos);
             std::vector<std::string> styles = stylesLoaded(c.log);
             EXPECT_NE(std::find_if(styles.begin(), styles.end(),
@@ -346,6 +349,7 @@ TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
                 EXPECT_NE(base.find(sty + "\n"), std::string::npos) << sty << " is not base LaTeX";
         }
     }
+    if (base.empty()) GTEST_SKIP() << "dpkg does not list texlive-latex-base's files: the styles loaded are not checked";
 }
 
 // The list labels of the feature sample as the PDF shows them: a list of
@@ -354,7 +358,7 @@ TEST(LaTeXCompile, ListsCompileWithBaseLaTeXOnly) {
 // strays onto the next item.
 TEST(LaTeXCompile, ListLabelsAfterANestedList) {
     REQUIRE_PDFLATEX();
-    if (findProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed (tools/deps.sh --test)";
+    if (auto missing = oztest::missingPdftotext(); !missing.empty()) GTEST_SKIP() << missing;
     for (const std::string& config : {kLaTeX, kClean}) {
         SCOPED_TRACE(config);
         Compiled c = convertAndCompile("sample.doc", config, {}, true);
@@ -540,6 +544,8 @@ TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
         std::vector<std::string> present;  // in this order
     };
     const std::string html = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
+    // Each output is also held against its checker where the machine has it.
+    const std::string noTidy = oztest::missingTidy(), noPdflatex = oztest::missingPdflatex();
     const Case cases[] = {
         {html, oz::FieldMarkup::Html,
          {"Read <a href=\"http://example.org/\">this </a><mark class=\"comment\" title=\"Comment by author 2 (M&amp;V)\">",
@@ -587,16 +593,16 @@ TEST(LinkMarkup, ClosedAroundTemplatesThatWriteText) {
         }
         if (c.markup == oz::FieldMarkup::Html) {
             EXPECT_EQ(countOf(out, "<a href"), countOf(out, "</a>")) << out;
-            const std::string tidy = findProgram("tidy");
-            if (tidy.empty()) continue;
+            if (!noTidy.empty()) continue;
             // Exit status 2: errors; 1: warnings only.
-            auto t = oztest::run({tidy, "-q", "-e", run.path()}, run.dir(), 120);
+            auto t = oztest::run({findProgram("tidy"), "-q", "-e", run.path()}, run.dir(), 120);
             EXPECT_LT(t.status, 2) << t.err;
             EXPECT_EQ(t.err.find("<a>"), std::string::npos) << t.err;
-        } else if (!findProgram("pdflatex").empty()) {
+        } else if (noPdflatex.empty()) {
             EXPECT_EQ(run.compileErrors(), "");
         }
     }
+    if (auto missing = oztest::joinMissing({noTidy, noPdflatex}); !missing.empty()) GTEST_SKIP() << missing;
 }
 
 }  // namespace

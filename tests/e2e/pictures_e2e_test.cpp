@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,8 +20,9 @@
 
 #include "e2e/bounded_run.h"
 #include "graphics/picturefiles.h"
-#include "support/run.h"
 #include "support/count.h"
+#include "support/probes.h"
+#include "support/run.h"
 
 namespace {
 
@@ -234,6 +234,71 @@ std::map<std::string, std::string> regularFiles(const std::string& dir) {
     return out;
 }
 
+// What a set-up asks of the machine beyond running the program. A row
+// declares its needs; each is probed through the row's own command, in the
+// row's prepared folder, with a probe script in the program's place; then
+// the command must start the program itself. A row whose needs this machine
+// cannot grant is skipped, naming why.
+enum class Need {
+    boundUser,       // the conversion runs as a user the folder's permission bits bind
+    fileSizeLimit,   // the command puts a limit on the size of the files it writes
+    ownFileSystem,   // the command mounts a small tmpfs of its own at "out"
+};
+
+struct NeedProbe {
+    Need need;
+    const char* what;   // for the skip line: "no <what> here"
+    const char* check;  // shell commands in the folder; on failure they say why on stderr and exit
+};
+
+// The probes find a scratch folder "probe" that anyone may write into,
+// holding "probe/ro" that no one may.
+const NeedProbe kNeedProbes[] = {
+    {Need::boundUser, "user whom the folder's permission bits bind",
+     "u=$(id -un); "
+     "[ -r doc.doc ] && [ -r ozHtml.xml ] || { echo \"$u cannot read the document in $PWD\" >&2; exit 1; }; "
+     "if (: > probe/ro/f) 2>/dev/null; then echo \"the permission bits do not bind $u\" >&2; exit 1; fi"},
+    {Need::fileSizeLimit, "file size limit",
+     "head -c 4096 /dev/zero > probe/big 2>/dev/null; "
+     "[ \"$(wc -c < probe/big)\" -lt 4096 ] || { echo 'a file grew past the limit' >&2; exit 1; }"},
+    {Need::ownFileSystem, "tmpfs of its own in a mount namespace",
+     "[ \"$(stat -f -c %T out)\" = tmpfs ] || { echo 'out is not a tmpfs' >&2; exit 1; }"},
+};
+
+// "" when the set-up `shell` grants `needs` in `top` and starts the program
+// there, else one line naming what is missing: the command's or the probe's
+// own message. The probe script's marker shows that it ran and all it
+// checks held, and the program's usage text that the program ran, whatever
+// status the command ends with.
+std::string unmet(const std::string& shell, const std::vector<Need>& needs, const std::string& top) {
+    if (needs.empty()) return "";
+    fs::create_directories(top + "/probe/ro");
+    chmod((top + "/probe").c_str(), 0777);
+    chmod((top + "/probe/ro").c_str(), 0555);
+    std::string why;
+    for (Need need : needs) {
+        const NeedProbe& probe = *std::find_if(std::begin(kNeedProbes), std::end(kNeedProbes),
+                                               [&](const NeedProbe& p) { return p.need == need; });
+        auto r = oztest::run({"/bin/sh", "-c", shell, "sh", "/bin/sh", "-c",
+                              "{ " + std::string(probe.check) + "; } && echo oz-probe-granted"},
+                             top, 120);
+        if (r.out.find("oz-probe-granted") == std::string::npos) {
+            why = std::string("no ") + probe.what + " here: " +
+                  oztest::firstLine(r.err, "status " + std::to_string(r.status));
+            break;
+        }
+    }
+    if (why.empty()) {
+        auto r = oztest::run({"/bin/sh", "-c", shell, "sh", OZ_BINARY}, top, 120);
+        if (r.out.rfind("Usage: Ozrune", 0) != 0)
+            why = "the set-up cannot start the program here: " +
+                  oztest::firstLine(r.err, "status " + std::to_string(r.status));
+    }
+    chmod((top + "/probe/ro").c_str(), 0755);
+    fs::remove_all(top + "/probe");
+    return why;
+}
+
 // Picture files that cannot be written: whatever stands in the way, the
 // whole document is converted, each picture not written is reported (and
 // not as missing data) and keeps the placeholder, no part of a file stays
@@ -242,13 +307,15 @@ std::map<std::string, std::string> regularFiles(const std::string& dir) {
 TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
     // Each set-up runs the conversion through a shell command that ends in
     // "$@"; `left` is where the files it left can be seen afterwards.
-    const std::string asNobody = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$@\"";
+    // Root passes permission bits by, so as root the conversion runs as nobody.
+    const std::string asBoundUser = geteuid() == 0 ? "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$@\""
+                                                   : "exec \"$@\"";
     struct Case {
         const char* name;
         const char* doc;
         std::function<void(const std::string& top)> prepare;
         std::string shell;
-        bool needsRoot;
+        std::vector<Need> needs;
         int status;
         std::vector<std::string> messages;
         std::optional<std::set<std::string>> files;  // none: whichever complete files fitted
@@ -278,60 +345,61 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
              fs::create_directory(top + "/out");
              ASSERT_EQ(mkfifo((top + "/out/doc0.jpg").c_str(), 0644), 0);
          },
-         "exec \"$@\"", false, 255, {"ozWarning: out/doc0.jpg is not a regular file: the picture is not written\n"},
+         "exec \"$@\"", {}, 255, {"ozWarning: out/doc0.jpg is not a regular file: the picture is not written\n"},
          std::set<std::string>{"doc1.png"}, "out", "out/doc0.jpg"},
-        {"a missing folder", "two_images.doc", [](const std::string&) {}, "exec \"$@\"", false, 255,
+        {"a missing folder", "two_images.doc", [](const std::string&) {}, "exec \"$@\"", {}, 255,
          {"Cannot open out/doc0.jpg for writing:No such file or directory\n",
           "Cannot open out/doc1.png for writing:No such file or directory\n"},
          std::set<std::string>{}},
         {"a file as the folder", "two_images.doc",
-         [](const std::string& top) { std::ofstream(top + "/out") << "a file"; }, "exec \"$@\"", false, 255,
+         [](const std::string& top) { std::ofstream(top + "/out") << "a file"; }, "exec \"$@\"", {}, 255,
          {"Cannot open out/doc0.jpg for writing:Not a directory\n",
           "Cannot open out/doc1.png for writing:Not a directory\n"},
          std::set<std::string>{}},
-        {"a read-only folder", "two_images.doc", folder(0555), asNobody, true, 255,
+        {"a read-only folder", "two_images.doc", folder(0555), asBoundUser, {Need::boundUser}, 255,
          {"Cannot open out/doc0.jpg for writing:Permission denied\n",
           "Cannot open out/doc1.png for writing:Permission denied\n"},
          std::set<std::string>{}},
-        {"a write-only folder", "two_images.doc", folder(0333), asNobody, true, 0, {}, std::set<std::string>{"doc0.jpg", "doc1.png"}},
+        {"a write-only folder", "two_images.doc", folder(0333), asBoundUser, {Need::boundUser}, 0, {},
+         std::set<std::string>{"doc0.jpg", "doc1.png"}},
         // 1024 bytes at most: the JPEG fits, the PNG (1047 bytes) fails midway.
-        {"a file size limit", "two_images.doc", folder(0755), "trap '' XFSZ; exec prlimit --fsize=1024 \"$@\"", false, 255,
-         {"Cannot write out/doc1.png:File too large\n"}, std::set<std::string>{"doc0.jpg"}},
+        {"a file size limit", "two_images.doc", folder(0755), "trap '' XFSZ; exec prlimit --fsize=1024 \"$@\"",
+         {Need::fileSizeLimit}, 255, {"Cannot write out/doc1.png:File too large\n"}, std::set<std::string>{"doc0.jpg"}},
         // A 64 KB file system fills up within the fourth of 19 PNG files of 16 KB.
         {"a file system that fills up", "FloatingPictures.doc",
          [](const std::string& top) {
              fs::create_directory(top + "/out");
              fs::create_directory(top + "/left");
          },
-         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out 2>/dev/null || exit 77; "
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out || exit; "
          "\"$@\"; s=$?; cp -a out/. left/; exit $s' sh \"$@\"",
-         true, 255, {"Cannot write out/doc3.png:No space left on device\n"}, std::nullopt, "left"},
+         {Need::ownFileSystem}, 255, {"Cannot write out/doc3.png:No space left on device\n"}, std::nullopt, "left"},
         // A picture replaces its name, never the file behind it.
         {"a regular file at a picture's name", "two_images.doc",
          [](const std::string& top) {
              fs::create_directory(top + "/out");
              std::ofstream(top + "/out/doc0.jpg") << std::string(5000, 'x');
          },
-         "exec \"$@\"", false, 0, {}, std::set<std::string>{"doc0.jpg", "doc1.png"}},
-        {"a hard link at a picture's name", "two_images.doc", linkedAs("doc1.png"), "exec \"$@\"", false, 0, {},
+         "exec \"$@\"", {}, 0, {}, std::set<std::string>{"doc0.jpg", "doc1.png"}},
+        {"a hard link at a picture's name", "two_images.doc", linkedAs("doc1.png"), "exec \"$@\"", {}, 0, {},
          std::set<std::string>{"doc0.jpg", "doc1.png"}, "out", nullptr, {{"keep", "kept bytes"}}},
         {"a hard link where the file size limit strikes", "two_images.doc", linkedAs("doc1.png"),
-         "exec prlimit --fsize=1024 \"$@\"", false, 255, {"Cannot write out/doc1.png:File too large\n"},
+         "exec prlimit --fsize=1024 \"$@\"", {Need::fileSizeLimit}, 255, {"Cannot write out/doc1.png:File too large\n"},
          std::set<std::string>{"doc0.jpg"}, "out", nullptr, {{"keep", "kept bytes"}, {"out/doc1.png", "kept bytes"}}},
         {"a hard link on a file system that fills up", "FloatingPictures.doc",
          [](const std::string& top) {
              fs::create_directory(top + "/out");
              fs::create_directory(top + "/left");
          },
-         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out 2>/dev/null || exit 77; "
+         "exec unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs out || exit; "
          "printf \"kept bytes\" > out/keep; ln out/keep out/doc5.png; "
          "\"$@\"; s=$?; cp -a out/. left/; exit $s' sh \"$@\"",
-         true, 255,
+         {Need::ownFileSystem}, 255,
          {"Cannot write out/doc3.png:No space left on device\n", "Cannot write out/doc5.png:No space left on device\n"},
          std::nullopt, "left", nullptr, {{"left/keep", "kept bytes"}, {"left/doc5.png", "kept bytes"}}},
         // The limit alone, as a user sets it: no signal ends the run.
         {"a file size limit without the trap", "PngPicture.doc", folder(0755), "exec prlimit --fsize=2000 \"$@\"",
-         false, 255, {"Cannot write out/doc0.png:File too large\n"}, std::set<std::string>{}},
+         {Need::fileSizeLimit}, 255, {"Cannot write out/doc0.png:File too large\n"}, std::set<std::string>{}},
     };
 
     // What each document gives where nothing stands in the way.
@@ -347,17 +415,9 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         pictures[doc] = count(r.out, "<img ");
     }
 
-    const bool root = geteuid() == 0;
+    std::string skipped;  // a line for each row this machine cannot run
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsRoot && !root) {
-            std::cout << "[  SKIPPED ] " << c.name << ": needs root\n";
-            continue;
-        }
-        if (c.shell.find("prlimit") != std::string::npos && oztest::findProgram("prlimit").empty()) {
-            std::cout << "[  SKIPPED ] " << c.name << ": prlimit is not installed\n";
-            continue;
-        }
         oztest::TempDir folder;
         const std::string& top = folder.path();
         // The document, the configuration and the folder are open to the
@@ -365,14 +425,22 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         chmod(top.c_str(), 0755);
         fs::copy_file(kFixtures + "/" + c.doc, top + "/doc.doc");
         fs::copy_file(kHtml, top + "/ozHtml.xml");
+        for (const char* file : {"/doc.doc", "/ozHtml.xml"}) chmod((top + file).c_str(), 0644);
         c.prepare(top);
+        if (std::string why = unmet(c.shell, c.needs, top); !why.empty()) {
+            skipped += std::string(skipped.empty() ? "" : "\n") + c.name + ": " + why;
+            continue;
+        }
+        // The probes ran the set-up too: what they copied out is not this run's.
+        if (c.left != "out") {
+            fs::remove_all(top + "/" + c.left);
+            fs::create_directory(top + "/" + c.left);
+        }
         auto r = oztest::run({"/bin/sh", "-c", c.shell, "sh", OZ_BINARY, "--config", "ozHtml.xml", "--dir", "out",
                               "doc.doc"},
                              top, 120);
-        if (r.status == 77) {
-            std::cout << "[  SKIPPED ] " << c.name << ": no tmpfs can be mounted here\n";
-            continue;
-        }
+        // The folder open again, to be read and removed.
+        if (fs::is_directory(top + "/out")) chmod((top + "/out").c_str(), 0755);
         EXPECT_EQ(r.status, c.status) << r.err.substr(0, 3000);
         for (const auto& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
         EXPECT_EQ(r.err.find("Strange No Graphic Data"), std::string::npos) << r.err;
@@ -414,6 +482,7 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
             EXPECT_TRUE(fs::is_fifo(top + "/" + c.pipe));
         }
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // A target directory the user names through a symbolic link is theirs: the
@@ -461,6 +530,8 @@ TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
 // A document whose name holds characters that markup reserves.
 TEST(PicturesEndToEnd, NamesThatNeedEscaping) {
     const std::string name = "a&b \"c\"<#%d e.doc";
+    // The HTML goes through Tidy and the LaTeX through pdflatex where the machine has them.
+    const std::string noTidy = oztest::missingTidy(), noPdflatex = oztest::missingPdflatex();
     {
         Converted r("sample.doc", name);
         ASSERT_EQ(r.result.status, 0) << r.result.err;
@@ -479,9 +550,9 @@ TEST(PicturesEndToEnd, NamesThatNeedEscaping) {
             }
         }
         EXPECT_EQ(decoded, file);
-        if (oztest::exists("/usr/bin/tidy")) {
+        if (noTidy.empty()) {
             std::ofstream(r.dir + "/out.html", std::ios::binary) << r.result.out;
-            auto t = oztest::run({"/usr/bin/tidy", "-q", "-e", r.dir + "/out.html"}, r.dir);
+            auto t = oztest::run({oztest::findProgram("tidy"), "-q", "-e", r.dir + "/out.html"}, r.dir);
             EXPECT_LT(t.status, 2) << t.err.substr(0, 2000);
         }
     }
@@ -490,13 +561,16 @@ TEST(PicturesEndToEnd, NamesThatNeedEscaping) {
         ASSERT_EQ(r.result.status, 0) << r.result.err;
         const std::string file = "a_b__c____d_e0.png";
         ASSERT_TRUE(r.files.count(file)) << r.result.err;
-        if (!oztest::exists("/usr/bin/pdflatex")) GTEST_SKIP() << "pdflatex is not installed";
-        std::ofstream(r.dir + "/doc.tex", std::ios::binary) << r.result.out;
-        auto t = oztest::run({"/usr/bin/pdflatex", "-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, r.dir,
-                             300);
-        EXPECT_EQ(t.status, 0) << t.out.substr(0, 3000);
-        EXPECT_NE(oztest::readFile(r.dir + "/doc.log").find("<use " + file + ">"), std::string::npos);
+        if (noPdflatex.empty()) {
+            std::ofstream(r.dir + "/doc.tex", std::ios::binary) << r.result.out;
+            auto t = oztest::run({oztest::findProgram("pdflatex"), "-interaction=nonstopmode", "-halt-on-error",
+                                  "doc.tex"},
+                                 r.dir, 300);
+            EXPECT_EQ(t.status, 0) << t.out.substr(0, 3000);
+            EXPECT_NE(oztest::readFile(r.dir + "/doc.log").find("<use " + file + ">"), std::string::npos);
+        }
     }
+    if (auto missing = oztest::joinMissing({noTidy, noPdflatex}); !missing.empty()) GTEST_SKIP() << missing;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/probes.h"
 #include "support/run.h"
 #include "support/corpus.h"
 
@@ -179,11 +180,11 @@ TEST(Tables, FastSavedDocuments) {
     struct Case {
         const char* file;
         std::vector<std::string> shapes;
-        const char* firstCell;
+        const char* firstCell;  // what the first cell begins with
     };
     const Case cases[] = {
         {"Bug60942.doc", {"11x2"}, "DATE : Date"},
-        {"Bug33519.doc", {"21x5", "5x5", "3x5"}, ""},
+        {"Bug33519.doc", {"21x5", "5x5", "3x5"}, "река"},
         {"o_kurs.doc", {"1x1"}, "МИНИСТЕРСТВО ЭКОНОМИЧЕСКОГО РАЗВИТИЯ"},
     };
     for (const auto& c : cases) {
@@ -194,7 +195,7 @@ TEST(Tables, FastSavedDocuments) {
         EXPECT_EQ(shapes(t, &spans), c.shapes);
         EXPECT_FALSE(spans);
         ASSERT_FALSE(t.empty());
-        EXPECT_NE(t[0].find(std::string("[") + c.firstCell), std::string::npos) << t[0].substr(0, 200);
+        EXPECT_EQ(t[0].rfind(std::string("[") + c.firstCell, 0), 0u) << t[0].substr(0, 200);
         // Every cell's width is known or taken whole.
         EXPECT_EQ(html.find("width:%"), std::string::npos);
     }
@@ -222,8 +223,8 @@ class TablesInLaTeX : public ::testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(TablesInLaTeX, Compiles) {
+    if (auto missing = oztest::missingPdflatex(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string pdflatex = findProgram("pdflatex");
-    if (pdflatex.empty()) GTEST_SKIP() << "pdflatex is not installed";
     for (const char* config : {"ozLaTeX.xml", "ozCleanLaTeX.xml"}) {
         SCOPED_TRACE(config);
         const oztest::TempDir tmp;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/probes.h"
 #include "support/run.h"
 #include "support/corpus.h"
 
@@ -19,17 +20,11 @@ namespace {
 using oztest::corpusDocuments;
 using oztest::testName;
 
-std::string tidyProgram() {
-    for (const char* p : {"/usr/bin/tidy", "/usr/local/bin/tidy"})
-        if (oztest::exists(p)) return p;
-    return "";
-}
-
 class CorpusTidy : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusTidy, HtmlHasNoErrors) {
-    const std::string tidy = tidyProgram();
-    if (tidy.empty()) GTEST_SKIP() << "tidy is not installed";
+    if (auto missing = oztest::missingTidy(); !missing.empty()) GTEST_SKIP() << missing;
+    const std::string tidy = oztest::findProgram("tidy");
     const std::string file = GetParam();
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();

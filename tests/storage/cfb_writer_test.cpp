@@ -14,6 +14,7 @@
 #include "storage/cfb.h"
 #include "support/cfb_builder.h"
 #include "support/cfb_streams.h"
+#include "support/probes.h"
 #include "support/run.h"
 
 namespace {
@@ -80,8 +81,6 @@ std::map<std::string, std::vector<uint8_t>> readBack(const std::string& path) {
     return out;
 }
 
-bool haveOlefile() { return system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0; }
-
 // "path size crc" lines from python3-olefile, sorted by path.
 std::map<std::string, std::pair<size_t, uint32_t>> olefileListing(const std::string& path) {
     std::string cmd =
@@ -108,6 +107,8 @@ std::map<std::string, std::pair<size_t, uint32_t>> olefileListing(const std::str
     return out;
 }
 
+// Without the independent reader only this library's is compared; the test
+// then ends with skipWithoutOlefile().
 void expectBothReadersAgree(const std::string& path, const std::vector<Spec>& specs) {
     auto ours = readBack(path);
     EXPECT_EQ(ours.size(), specs.size());
@@ -116,7 +117,7 @@ void expectBothReadersAgree(const std::string& path, const std::vector<Spec>& sp
         SCOPED_TRACE(full);
         EXPECT_EQ(ours[full], s.data);
     }
-    if (!haveOlefile()) return;
+    if (!oztest::missingOlefile().empty()) return;
     auto theirs = olefileListing(path);
     EXPECT_EQ(theirs.size(), specs.size());
     for (const auto& s : specs) {
@@ -129,6 +130,12 @@ void expectBothReadersAgree(const std::string& path, const std::vector<Spec>& sp
     }
 }
 
+// Called last: a test that could not compare with python3-olefile is
+// skipped, naming why, once its own checks have passed.
+void skipWithoutOlefile() {
+    if (auto missing = oztest::missingOlefile(); !missing.empty()) GTEST_SKIP() << missing;
+}
+
 TEST(CfbWriter, RoundTripsStreamsOfEverySizeClass) {
     const size_t sizes[] = {0, 1, 64, 4095, 4096, 100000};
     for (size_t n : sizes) {
@@ -138,6 +145,7 @@ TEST(CfbWriter, RoundTripsStreamsOfEverySizeClass) {
         ASSERT_EQ(writeFile(t.path, specs), 0);
         expectBothReadersAgree(t.path, specs);
     }
+    skipWithoutOlefile();
 }
 
 TEST(CfbWriter, RoundTripsManyStreamsAndStorages) {
@@ -156,6 +164,7 @@ TEST(CfbWriter, RoundTripsManyStreamsAndStorages) {
     for (int i = 0; i < 40; ++i) specs.push_back({"/", "s" + std::to_string(i), cfbtest::pattern(i * 37, 100 + i)});
     ASSERT_EQ(writeFile(t.path, specs), 0);
     expectBothReadersAgree(t.path, specs);
+    skipWithoutOlefile();
 }
 
 TEST(CfbWriter, HeaderAndDirectoryFields) {
@@ -207,6 +216,7 @@ TEST(CfbWriter, MoreThan109DepotBlocksUseExtensionBlocks) {
     EXPECT_GT(numbbd, 109u);
     EXPECT_EQ(numxbbd, 1u);
     expectBothReadersAgree(t.path, specs);
+    skipWithoutOlefile();
 }
 
 // Writes that fail after a number of successful calls.
