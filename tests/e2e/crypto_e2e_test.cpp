@@ -15,8 +15,8 @@ namespace {
 const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kConfig = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 
-// These runs need the whole conversion. Until the command line converts a
-// plain document there is nothing to compare an encrypted one with.
+// These runs compare with the conversion of a plain document: one that
+// fails is a fault of the program, never a reason to leave them out.
 bool commandLineConverts() {
     static int state = -1;
     if (state < 0) {
@@ -28,7 +28,7 @@ bool commandLineConverts() {
 }
 #define REQUIRE_CONVERSION()                                                                       \
     do {                                                                                           \
-        if (!commandLineConverts()) GTEST_SKIP() << "the command line does not convert documents yet"; \
+        ASSERT_TRUE(commandLineConverts()) << "the plain sample.doc does not convert"; \
     } while (0)
 
 // Every file a run left in its directory, by name.
