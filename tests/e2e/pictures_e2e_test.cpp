@@ -416,10 +416,9 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
     }
 
     std::string skipped;  // a line for each row this machine cannot run
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        oztest::TempDir folder;
-        const std::string& top = folder.path();
+    // One row in its own folder. An ASSERT ends this row alone: every row
+    // runs and reports.
+    auto runRow = [&](const Case& c, const std::string& top) {
         // The document, the configuration and the folder are open to the
         // user the conversion may run as.
         chmod(top.c_str(), 0755);
@@ -429,7 +428,7 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         c.prepare(top);
         if (std::string why = unmet(c.shell, c.needs, top); !why.empty()) {
             skipped += std::string(skipped.empty() ? "" : "\n") + c.name + ": " + why;
-            continue;
+            return;
         }
         // The probes ran the set-up too: what they copied out is not this run's.
         if (c.left != "out") {
@@ -481,6 +480,11 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         if (c.pipe) {
             EXPECT_TRUE(fs::is_fifo(top + "/" + c.pipe));
         }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        oztest::TempDir folder;
+        runRow(c, folder.path());
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
