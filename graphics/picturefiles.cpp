@@ -64,6 +64,14 @@ PictureState::Directory PictureState::targetDirectory(const std::string& path) {
         // folder one may write into but not read is a target too.
         directory_.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         directory_.error = directory_.fd < 0 ? errno : 0;
+        // Whether a name made there can be renamed over and removed again,
+        // asked once. A file system that does not report these flags is
+        // taken to allow both.
+        struct statx flags {};
+        if (directory_.fd >= 0 && ::statx(directory_.fd, "", AT_EMPTY_PATH, 0, &flags) == 0) {
+            constexpr uint64_t kNamesStay = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+            directory_.namesStay = (flags.stx_attributes & flags.stx_attributes_mask & kNamesStay) != 0;
+        }
     }
     return directory_;
 }
@@ -139,33 +147,17 @@ std::string temporaryName() {
     return name;
 }
 
-// Writes the file; false after the failure has been reported. A picture
-// replaces the name, never the file behind it: it is written whole to a new
-// file beside the name and then renamed over it, so a file the name shares
-// with other names (a hard link) keeps its contents, and a failed write
-// leaves what stood at the name as it was. Only a regular file is replaced:
-// whatever else stands at the name (a named pipe, which would wait for a
-// reader for ever, a device, a folder, a symbolic link) is left alone, and
-// is looked at without being opened.
-bool writeInto(PictureState::Directory dir, const std::string& file, const std::string& shown,
-               std::span<const uint8_t> bytes) {
-    if (dir.fd < 0) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
-        return false;
-    }
-    struct stat st {};
-    if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
-            ozError(("Cannot open %s for writing:%s\n", shown.c_str(),
-                     std::strerror(S_ISLNK(st.st_mode) ? ELOOP : EISDIR)));
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            ozWarning("%s is not a regular file: the picture is not written\n", shown.c_str());
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
+// Replaces the regular file at `file`: the picture is written whole to a
+// new file beside the name and then renamed over it, so a file the name
+// shares with other names (a hard link) keeps its contents, and a failed
+// write leaves what stood at the name as it was. False after the failure
+// has been reported.
+bool replaceRegularFile(PictureState::Directory dir, const std::string& file, const std::string& shown,
+                        std::span<const uint8_t> bytes) {
+    if (dir.namesStay) {
+        // The new file could neither take the name nor be removed again:
+        // none is made.
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(EPERM)));
         return false;
     }
     std::string temporary;
@@ -189,6 +181,70 @@ bool writeInto(PictureState::Directory dir, const std::string& file, const std::
         return false;
     }
     return true;
+}
+
+// Writes the file; false after the failure has been reported. A free name
+// is created as the picture's file, exclusively: nothing stood there to be
+// written through, and no other file is made, so a folder that lets names
+// be added but never renamed or removed (append-only) takes it too. Only a
+// regular file at the name is replaced; whatever else stands there (a named
+// pipe, which would wait for a reader for ever, a device, a folder, a
+// symbolic link) is left alone, and is looked at without being opened.
+bool writeInto(PictureState::Directory dir, const std::string& file, const std::string& shown,
+               std::span<const uint8_t> bytes) {
+    if (dir.fd < 0) {
+        ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(dir.error)));
+        return false;
+    }
+    // Each turn finds the name free or taken; one that is taken and freed
+    // again between the two looks is tried anew, a few times.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int fd = ::openat(dir.fd, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            int err = writeAll(fd, bytes);
+            if (err != 0) {
+                ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(err)));
+                // A part of a picture is no picture. Where the folder keeps
+                // the name, the file is at least emptied.
+                if (::unlinkat(dir.fd, file.c_str(), 0) != 0) {
+                    int why = errno;
+                    bool emptied = ::ftruncate(fd, 0) == 0;
+                    ozWarning("%s cannot be removed (%s): it is left %s\n", shown.c_str(), std::strerror(why),
+                              emptied ? "empty" : "partly written");
+                }
+                ::close(fd);
+                return false;
+            }
+            if (::close(fd) != 0) {
+                ozError(("Cannot write %s:%s\n", shown.c_str(), std::strerror(errno)));
+                ::unlinkat(dir.fd, file.c_str(), 0);
+                return false;
+            }
+            return true;
+        }
+        if (errno != EEXIST) {
+            ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
+            return false;
+        }
+        struct stat st {};
+        if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(errno)));
+            return false;
+        }
+        if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) {
+            ozError(("Cannot open %s for writing:%s\n", shown.c_str(),
+                     std::strerror(S_ISLNK(st.st_mode) ? ELOOP : EISDIR)));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ozWarning("%s is not a regular file: the picture is not written\n", shown.c_str());
+            return false;
+        }
+        return replaceRegularFile(dir, file, shown, bytes);
+    }
+    ozError(("Cannot open %s for writing:%s\n", shown.c_str(), std::strerror(EEXIST)));
+    return false;
 }
 
 }  // namespace

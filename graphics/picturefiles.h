@@ -45,6 +45,9 @@ public:
     struct Directory {
         int fd = -1;
         int error = 0;
+        // Append-only or immutable: a name made there can be neither
+        // renamed over nor removed again.
+        bool namesStay = false;
     };
     Directory targetDirectory(const std::string& path);
 
@@ -64,13 +67,14 @@ struct PicturePlace {
 };
 PicturePlace picturePlace(const char* fileName, const char* outputDir, bool latexNames);
 
-// Writes bytes to a new file of the target directory and gives it the name
-// `file`, replacing a regular file of that name (the name only: other names
-// of that file keep its contents) but never a symbolic link, a folder or
-// anything else. False after the failure is reported ("Cannot open %s for
-// writing:%s", "Cannot write %s:%s", or a warning that the name is not a
-// regular file) and counted in the state; the new file is then removed and
-// the name keeps what it had.
+// Writes bytes to the file `file` of the target directory: a free name is
+// created; a regular file of that name is replaced through a new file that
+// takes the name (the name only: other names of that file keep its
+// contents), except in a folder whose names stay (append-only); a symbolic
+// link, a folder or anything else is never replaced. False after the
+// failure is reported ("Cannot open %s for writing:%s", "Cannot write
+// %s:%s", or a warning that the name is not a regular file) and counted in
+// the state; the file made is then removed and the name keeps what it had.
 bool writePictureFile(PictureState& state, const PicturePlace& place, const std::string& file,
                      std::span<const uint8_t> bytes);
 

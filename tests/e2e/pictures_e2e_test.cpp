@@ -240,9 +240,10 @@ std::map<std::string, std::string> regularFiles(const std::string& dir) {
 // the command must start the program itself. A row whose needs this machine
 // cannot grant is skipped, naming why.
 enum class Need {
-    boundUser,       // the conversion runs as a user the folder's permission bits bind
-    fileSizeLimit,   // the command puts a limit on the size of the files it writes
-    ownFileSystem,   // the command mounts a small tmpfs of its own at "out"
+    boundUser,         // the conversion runs as a user the folder's permission bits bind
+    fileSizeLimit,     // the command puts a limit on the size of the files it writes
+    ownFileSystem,     // the command mounts a small tmpfs of its own at "out"
+    appendOnlyFolder,  // the command makes "out" append-only: names are added, never renamed or removed
 };
 
 struct NeedProbe {
@@ -263,6 +264,8 @@ const NeedProbe kNeedProbes[] = {
      "[ \"$(wc -c < probe/big)\" -lt 4096 ] || { echo 'a file grew past the limit' >&2; exit 1; }"},
     {Need::ownFileSystem, "tmpfs of its own in a mount namespace",
      "[ \"$(stat -f -c %T out)\" = tmpfs ] || { echo 'out is not a tmpfs' >&2; exit 1; }"},
+    {Need::appendOnlyFolder, "append-only folder",
+     "lsattr -d out | grep -q '^[^ ]*a' || { echo 'out is not append-only' >&2; exit 1; }"},
 };
 
 // "" when the set-up `shell` grants `needs` in `top` and starts the program
@@ -310,6 +313,19 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
     // Root passes permission bits by, so as root the conversion runs as nobody.
     const std::string asBoundUser = geteuid() == 0 ? "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$@\""
                                                    : "exec \"$@\"";
+    // What each document gives where nothing stands in the way.
+    std::map<std::string, std::map<std::string, std::string>> complete;
+    std::map<std::string, size_t> pictures;
+    for (const char* doc : {"two_images.doc", "FloatingPictures.doc", "PngPicture.doc"}) {
+        oztest::TempDir top;
+        fs::copy_file(kFixtures + "/" + doc, top.path() + "/doc.doc");
+        fs::create_directory(top.path() + "/out");
+        auto r = oztest::runOzrune({"--config", kHtml, "--dir", "out", "doc.doc"}, top.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        complete[doc] = regularFiles(top.path() + "/out");
+        pictures[doc] = count(r.out, "<img ");
+    }
+
     struct Case {
         const char* name;
         const char* doc;
@@ -321,8 +337,9 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         std::optional<std::set<std::string>> files;  // none: whichever complete files fitted
         std::string left = "out";
         const char* pipe = nullptr;  // a named pipe that must be left as it was
-        // Files (by path from the top folder) that stood before the run and
-        // must hold these bytes after it; they are not pictures written.
+        // Files (by path from the top folder) that must hold these bytes
+        // after the run and are not pictures written: what stood before it,
+        // or what a folder would not let go.
         std::map<std::string, std::string> kept = {};
     };
     auto folder = [](mode_t mode) {
@@ -339,6 +356,17 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
             fs::create_hard_link(top + "/keep", top + "/out/" + name);
         };
     };
+    // FloatingPictures.doc's 20 pictures: their names, the same files standing
+    // in the target folder, and what a run says of each it cannot replace.
+    const auto& floating = complete["FloatingPictures.doc"];
+    std::set<std::string> floatingNames;
+    std::map<std::string, std::string> floatingKept;
+    std::vector<std::string> floatingRefused;
+    for (const auto& [name, bytes] : floating) {
+        floatingNames.insert(name);
+        floatingKept["out/" + name] = bytes;
+        floatingRefused.push_back("Cannot open out/" + name + " for writing:Operation not permitted\n");
+    }
     const Case cases[] = {
         {"a named pipe at a picture's name", "two_images.doc",
          [](const std::string& top) {
@@ -400,20 +428,25 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         // The limit alone, as a user sets it: no signal ends the run.
         {"a file size limit without the trap", "PngPicture.doc", folder(0755), "exec prlimit --fsize=2000 \"$@\"",
          {Need::fileSizeLimit}, 255, {"Cannot write out/doc0.png:File too large\n"}, std::set<std::string>{}},
+        // A folder that takes new names but lets none be renamed over or
+        // removed: a free name is created as it is, and a name taken is
+        // refused before anything is made.
+        {"an append-only folder", "FloatingPictures.doc", folder(0755), "chattr +a out && exec \"$@\"",
+         {Need::appendOnlyFolder}, 0, {}, floatingNames},
+        {"an append-only folder holding the pictures already", "FloatingPictures.doc",
+         [&floating](const std::string& top) {
+             fs::create_directory(top + "/out");
+             for (const auto& [name, bytes] : floating) std::ofstream(top + "/out/" + name, std::ios::binary) << bytes;
+         },
+         "chattr +a out && exec \"$@\"", {Need::appendOnlyFolder}, 255, floatingRefused, std::set<std::string>{},
+         "out", nullptr, floatingKept},
+        // A picture that does not fit cannot be taken back there: it is emptied.
+        {"a file size limit in an append-only folder", "two_images.doc", folder(0755),
+         "chattr +a out && exec prlimit --fsize=1024 \"$@\"", {Need::appendOnlyFolder, Need::fileSizeLimit}, 255,
+         {"Cannot write out/doc1.png:File too large\n",
+          "ozWarning: out/doc1.png cannot be removed (Operation not permitted): it is left empty\n"},
+         std::set<std::string>{"doc0.jpg"}, "out", nullptr, {{"out/doc1.png", ""}}},
     };
-
-    // What each document gives where nothing stands in the way.
-    std::map<std::string, std::map<std::string, std::string>> complete;
-    std::map<std::string, size_t> pictures;
-    for (const char* doc : {"two_images.doc", "FloatingPictures.doc", "PngPicture.doc"}) {
-        oztest::TempDir top;
-        fs::copy_file(kFixtures + "/" + doc, top.path() + "/doc.doc");
-        fs::create_directory(top.path() + "/out");
-        auto r = oztest::runOzrune({"--config", kHtml, "--dir", "out", "doc.doc"}, top.path());
-        ASSERT_EQ(r.status, 0) << r.err;
-        complete[doc] = regularFiles(top.path() + "/out");
-        pictures[doc] = count(r.out, "<img ");
-    }
 
     std::string skipped;  // a line for each row this machine cannot run
     // One row in its own folder. An ASSERT ends this row alone: every row
@@ -485,6 +518,9 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         SCOPED_TRACE(c.name);
         oztest::TempDir folder;
         runRow(c, folder.path());
+        // Plain again, so that it can be removed.
+        if (std::find(c.needs.begin(), c.needs.end(), Need::appendOnlyFolder) != c.needs.end())
+            oztest::run({"/bin/sh", "-c", "chattr -a out"}, folder.path());
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
