@@ -90,15 +90,17 @@ TEST(PicturesEndToEnd, CorpusDocuments) {
     const Case cases[] = {
         {"two_images.doc", {}, 2, 0, 0, {{".jpg", 1}, {".png", 1}}},
         {"PngPicture.doc", {"--dir", "out"}, 0, 1, 0, {{".png", 1}}},
-        {"FloatingPictures.doc", {}, 16, 4, 0, {{".png", 19}, {".emf", 1}}},
-        {"Bug50936_1.doc", {}, 27, 18, 0, {{".wmf", 45}}},
+        // Three of the drawn objects show one store entry: one file.
+        {"FloatingPictures.doc", {}, 16, 4, 0, {{".png", 16}, {".emf", 1}}},
+        // 18 drawn objects show 16 store entries.
+        {"Bug50936_1.doc", {}, 27, 18, 0, {{".wmf", 43}}},
         {"picture.doc", {}, 1, 0, 0, {{".emf", 1}}},
         // Two DIBs as stored and a PNG; the rest are linked pictures.
         {"Bug51890.doc", {}, 3, 0, 11, {{".dib", 2}, {".png", 1}}},
         // A PNG, then a CMYK JPEG: a kind without a file.
         {"64132.doc", {}, 1, 0, 1, {{".png", 1}}},
         // A descriptor claiming 84 MB: its picture only is lost.
-        {"Fuzzed.doc", {}, 15, 4, 1, {{".png", 18}, {".emf", 1}}},
+        {"Fuzzed.doc", {}, 15, 4, 1, {{".png", 15}, {".emf", 1}}},
         {"WithArtShapes.doc", {}, 0, 0, 2, {}},
         {"test-fields.doc", {}, 0, 0, 1, {}},
     };
@@ -513,7 +515,7 @@ TEST(PicturesEndToEnd, NothingIsWrittenOutsideTheTargetDirectory) {
     }
     EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_TRUE(fs::is_empty(cwd));
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2 + 20);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2 + 17);
 }
 
 TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
@@ -523,7 +525,7 @@ TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
                           "--dir", dir, kFixtures + "/Bug50936_1.doc"},
                          dir);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 45);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 43);
     EXPECT_EQ(count(r.out, "src=\"StrangeNoGraphicData\""), 0u);
 }
 
