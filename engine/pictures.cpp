@@ -29,8 +29,9 @@ void showPicture(ExpandData* ed, int kind, const oz::PictureOutcome& outcome, in
     int width = static_cast<int>(ozTwipsToHPixels(ed->resolution, dx));
     int height = static_cast<int>(ozTwipsToVPixels(ed->resolution, dy));
     // What pdflatex would fail on is shown as a frame, so the document compiles.
-    write(ed, outcome.shown == oz::PictureShown::EmptyFrame ? oz::latexEmptyFrame(kind, width, height)
-                                                            : ozPrintGraphics(config, kind, width, height, outcome.name));
+    bool frame = outcome.shown == oz::PictureShown::EmptyFrame;
+    write(ed, frame ? oz::latexEmptyFrame(kind, width, height)
+                    : ozPrintGraphics(config, kind, width, height, outcome.name));
 }
 
 // Writes the picture's file(s), at the picture's first reference.

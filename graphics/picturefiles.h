@@ -1,7 +1,8 @@
-// Picture files: each picture of a conversion is written to a file of its
-// own, named after the document and numbered in the order of the pictures,
-// in the document's directory or the one the user named. Windows bitmaps
-// are converted to PNG as well.
+// Picture files: each picture a conversion's document stores is written to
+// a file of its own, once however often the text shows it, named after the
+// document and numbered in the order the pictures first appear, in the
+// document's directory or the one the user named. Windows bitmaps are
+// converted to PNG as well.
 #pragma once
 
 #include <cstdint>
