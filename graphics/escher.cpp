@@ -265,7 +265,7 @@ const FSPContainer* ozFindSPID(const SpgrContainer& group, uint32_t spid) {
     return nullptr;
 }
 
-int oz0x08(Blip* blip, uint32_t spid, const Escher& escher, ozStream* delay) {
+uint32_t oz::shapeStoreEntry(const Escher& escher, uint32_t spid) {
     const FSPContainer* shape = nullptr;
     for (const auto& group : escher.dgContainer.groups)
         if ((shape = ozFindSPID(group, spid))) break;
@@ -273,13 +273,22 @@ int oz0x08(Blip* blip, uint32_t spid, const Escher& escher, ozStream* delay) {
         ozError(("Damn found nothing\n"));
         return 0;
     }
-    const auto& blips = escher.dggContainer.bstoreContainer.blips;
-    for (const auto& e : shape->fopte) {
-        if (e.pid != kPropPib || e.op < 1 || e.op > blips.size()) continue;
-        ozCopyBlip(blip, blips[e.op - 1]);
-        return oz::loadDelayedBlip(blip, delay) ? 1 : 0;
-    }
+    size_t stored = escher.dggContainer.bstoreContainer.blips.size();
+    for (const auto& e : shape->fopte)
+        if (e.pid == kPropPib && e.op >= 1 && e.op <= stored) return e.op;
     return 0;
+}
+
+int oz::loadStoreEntry(Blip* blip, const Escher& escher, uint32_t entry, ozStream* delay) {
+    const auto& blips = escher.dggContainer.bstoreContainer.blips;
+    if (entry < 1 || entry > blips.size()) return 0;
+    ozCopyBlip(blip, blips[entry - 1]);
+    return oz::loadDelayedBlip(blip, delay) ? 1 : 0;
+}
+
+int oz0x08(Blip* blip, uint32_t spid, const Escher& escher, ozStream* delay) {
+    uint32_t entry = oz::shapeStoreEntry(escher, spid);
+    return entry ? oz::loadStoreEntry(blip, escher, entry, delay) : 0;
 }
 
 int oz0x01(Blip* blip, const std::vector<uint8_t>* picture, uint32_t length) {

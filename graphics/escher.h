@@ -157,6 +157,17 @@ const FSPContainer* ozFindSPID(const SpgrContainer& group, uint32_t spid);
 // picture property names, and that entry's picture read from the delay
 // stream into `blip`. 1 when the Blip was filled, else 0.
 int oz0x08(Blip* blip, uint32_t spid, const Escher& escher, ozStream* delay);
+
+namespace oz {
+// The store entry a drawn object shows: the 1-based index into the BLIP
+// store that the picture property of the shape `spid` names (its first one
+// inside the store). 0 when the drawing has no such shape (reported) or the
+// shape names no entry. Shapes that name one entry show one picture.
+uint32_t shapeStoreEntry(const Escher& escher, uint32_t spid);
+// The picture of store entry `entry` (1-based), read from the delay stream
+// into `blip`. 1 when the Blip was filled, else 0.
+int loadStoreEntry(Blip* blip, const Escher& escher, uint32_t entry, ozStream* delay);
+}  // namespace oz
 // An inline picture's bytes after its PICF: a shape container and a store
 // entry with its BLIP, or a BMP file made of an old metafile. 1 when the
 // Blip was filled, else 0 (also when there are no bytes).

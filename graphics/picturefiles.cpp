@@ -33,6 +33,7 @@ PictureState& PictureState::operator=(PictureState&& other) noexcept {
     drawing_ = std::move(other.drawing_);
     directoryTried_ = other.directoryTried_;
     directory_ = other.directory_;
+    outcomes_ = std::move(other.outcomes_);
     other.counter = 0;
     other.latexNames = false;
     other.unwritten = 0;
@@ -41,6 +42,7 @@ PictureState& PictureState::operator=(PictureState&& other) noexcept {
     other.drawing_ = Escher{};
     other.directoryTried_ = false;
     other.directory_ = Directory{};
+    other.outcomes_.clear();
     return *this;
 }
 
@@ -254,6 +256,15 @@ bool writePictureFile(PictureState& state, const PicturePlace& place, const std:
     if (writeInto(state.targetDirectory(place.directory), file, place.prefix + file, bytes)) return true;
     ++state.unwritten;
     return false;
+}
+
+const PictureOutcome* PictureState::outcomeOf(const StoredPicture& picture) const {
+    auto found = outcomes_.find(picture);
+    return found == outcomes_.end() ? nullptr : &found->second;
+}
+
+const PictureOutcome& PictureState::remember(const StoredPicture& picture, PictureOutcome outcome) {
+    return outcomes_.insert_or_assign(picture, std::move(outcome)).first->second;
 }
 
 bool PictureState::reportTeXPathOnce() {

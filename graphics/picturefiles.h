@@ -1,10 +1,12 @@
-// Picture files: each picture of a conversion is written to a file of its
-// own, named after the document and numbered in the order of the pictures,
-// in the document's directory or the one the user named. Windows bitmaps
-// are converted to PNG as well.
+// Picture files: each picture a conversion's document stores is written to
+// a file of its own, once however often the text shows it, named after the
+// document and numbered in the order the pictures first appear, in the
+// document's directory or the one the user named. Windows bitmaps are
+// converted to PNG as well.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,9 +18,37 @@
 
 namespace oz {
 
+// What the output shows for a picture.
+enum class PictureShown {
+    Reference,   // the file named
+    NoData,      // no data, or a kind without a file: the placeholder, reported as missing data
+    NotWritten,  // the file could not be written (reported): the placeholder alone
+    EmptyFrame,  // LaTeX: pdflatex could not read the file or open its path (reported)
+};
+
+// A picture as the document stores it, which any number of references in
+// the text may show: an inline picture by its offset in the data stream
+// (character 1), a drawn object by its entry in the BLIP store (character 8).
+struct StoredPicture {
+    enum Kind : uint8_t { DataStream, BlipStore };
+    Kind kind = DataStream;
+    uint32_t at = 0;  // the offset, or the 1-based store entry
+    auto operator<=>(const StoredPicture&) const = default;
+};
+
+// What became of a stored picture at its first reference, for the later ones.
+struct PictureOutcome {
+    std::string name;  // the file the output refers to, "" when none
+    PictureShown shown = PictureShown::NoData;
+    // An inline picture's size from its PICF, which its offset decides.
+    int16_t dxaGoal = 0;
+    int16_t dyaGoal = 0;
+};
+
 // The picture state of one conversion: the file counter, the target
-// directory (opened once, at the first file, and closed with the state) and
-// the document's drawing data (read once, at the first drawn object).
+// directory (opened once, at the first file, and closed with the state),
+// the document's drawing data (read once, at the first drawn object) and
+// what became of each stored picture.
 class PictureState {
 public:
     PictureState() = default;
@@ -51,12 +81,19 @@ public:
     };
     Directory targetDirectory(const std::string& path);
 
+    // A stored picture is written once however often the text shows it: a
+    // document of a few megabytes could otherwise fill a disk with copies.
+    // Its first reference's outcome, or nullptr before it.
+    const PictureOutcome* outcomeOf(const StoredPicture& picture) const;
+    const PictureOutcome& remember(const StoredPicture& picture, PictureOutcome outcome);
+
 private:
     bool drawingRead_ = false;
     Escher drawing_;
     bool directoryTried_ = false;
     Directory directory_;
     bool texPathReported_ = false;
+    std::map<StoredPicture, PictureOutcome> outcomes_;
 };
 
 // Where the pictures of a document go and how the output names them.
@@ -92,16 +129,6 @@ int HandleMetafile(oz::PictureState& state, const oz::PicturePlace& place, const
 // first use). 0, or 1 (reported) when there is no image library or it
 // cannot read or convert the file.
 int bmptopng(std::span<const uint8_t> bmp, std::vector<uint8_t>& png, oz::ImageLibrary* images);
-
-namespace oz {
-// What the output shows for a picture.
-enum class PictureShown {
-    Reference,   // the file named
-    NoData,      // no data, or a kind without a file: the placeholder, reported as missing data
-    NotWritten,  // the file could not be written (reported): the placeholder alone
-    EmptyFrame,  // LaTeX: pdflatex could not read the file or open its path (reported)
-};
-}  // namespace oz
 
 // Writes the picture's file(s) and returns the name the output refers to
 // (directory part included), or "" when no file was written. Every call

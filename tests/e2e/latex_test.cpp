@@ -146,7 +146,7 @@ TEST(LaTeXCompile, PicturesAreIncluded) {
         size_t included;
         const char* emf;
     };
-    const Doc documents[] = {{"FloatingPictures.doc", 19, "FloatingPictures19.emf}"}, {"Fuzzed.doc", 16, "Fuzzed18.emf}"}};
+    const Doc documents[] = {{"FloatingPictures.doc", 19, "FloatingPictures16.emf}"}, {"Fuzzed.doc", 16, "Fuzzed15.emf}"}};
     for (const auto& doc : documents) {
         for (const std::string& config : {kLaTeX, kClean}) {
             SCOPED_TRACE(std::string(doc.file) + " with " + config);

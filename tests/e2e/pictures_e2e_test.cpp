@@ -31,12 +31,23 @@ namespace fs = std::filesystem;
 const std::string kFixtures = OZ_FIXTURES_DIR;
 const std::string kHtml = std::string(OZ_SOURCE_DIR) + "/config/ozHtml.xml";
 const std::string kLaTeX = std::string(OZ_SOURCE_DIR) + "/config/ozLaTeX.xml";
+const std::string kClean = std::string(OZ_SOURCE_DIR) + "/config/ozCleanLaTeX.xml";
 
 using oztest::count;
 
 uint32_t le32(const std::string& b, size_t at) {
     auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
     return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
+}
+
+// Regular files in `dir` (none when it is not a folder), by name.
+std::map<std::string, std::string> regularFiles(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) out[e.path().filename().string()] = oztest::readFile(e.path().string());
+    return out;
 }
 
 // A fixture copied as `name` into a fresh folder and converted from there.
@@ -90,15 +101,17 @@ TEST(PicturesEndToEnd, CorpusDocuments) {
     const Case cases[] = {
         {"two_images.doc", {}, 2, 0, 0, {{".jpg", 1}, {".png", 1}}},
         {"PngPicture.doc", {"--dir", "out"}, 0, 1, 0, {{".png", 1}}},
-        {"FloatingPictures.doc", {}, 16, 4, 0, {{".png", 19}, {".emf", 1}}},
-        {"Bug50936_1.doc", {}, 27, 18, 0, {{".wmf", 45}}},
+        // The four drawn objects show one store entry: one file.
+        {"FloatingPictures.doc", {}, 16, 4, 0, {{".png", 16}, {".emf", 1}}},
+        // 18 drawn objects show 16 store entries.
+        {"Bug50936_1.doc", {}, 27, 18, 0, {{".wmf", 43}}},
         {"picture.doc", {}, 1, 0, 0, {{".emf", 1}}},
         // Two DIBs as stored and a PNG; the rest are linked pictures.
         {"Bug51890.doc", {}, 3, 0, 11, {{".dib", 2}, {".png", 1}}},
         // A PNG, then a CMYK JPEG: a kind without a file.
         {"64132.doc", {}, 1, 0, 1, {{".png", 1}}},
         // A descriptor claiming 84 MB: its picture only is lost.
-        {"Fuzzed.doc", {}, 15, 4, 1, {{".png", 18}, {".emf", 1}}},
+        {"Fuzzed.doc", {}, 15, 4, 1, {{".png", 15}, {".emf", 1}}},
         {"WithArtShapes.doc", {}, 0, 0, 2, {}},
         {"test-fields.doc", {}, 0, 0, 1, {}},
     };
@@ -168,6 +181,102 @@ TEST(PicturesEndToEnd, PicturesAndTheirContents) {
     }
 }
 
+// A stored picture is written once however often the text shows it. The
+// damaged document has 1,358 picture characters naming one picture at one
+// data-stream offset: one file, which every reference names at the
+// picture's size, in every shipped configuration.
+TEST(PicturesEndToEnd, ManyReferencesToOneStoredPictureWriteOneFile) {
+    struct Case {
+        const std::string& config;
+        std::string reference;  // the markup of each reference
+    };
+    const Case cases[] = {
+        {kHtml, "<img width=\"535\" height=\"458\" alt=\"0x01 graphic\" src=\"many0.png\"><br>"},
+        {kLaTeX, "\\resizebox{535pt}{458pt}\t\t  {\\includegraphics{many0.png}}"},
+        {kClean, "\\resizebox{535pt}{458pt}\t\t  {\\includegraphics{many0.png}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        Converted r("parentinvguid-noclx.doc", "many.doc", {}, c.config);
+        ASSERT_EQ(r.result.status, 0) << r.result.err.substr(0, 2000);
+        ASSERT_EQ(r.files.size(), 1u);
+        ASSERT_TRUE(r.files.count("many0.png"));
+        EXPECT_EQ(r.files["many0.png"].size(), 34600u);
+        EXPECT_EQ(r.files["many0.png"].substr(1, 3), "PNG");
+        EXPECT_EQ(count(r.result.out, c.reference), 1358u);
+        EXPECT_EQ(count(r.result.out, "0x01 graphic"), 1358u);
+        EXPECT_EQ(count(r.result.out, "StrangeNoGraphicData"), 0u);
+    }
+}
+
+// A stored picture whose file cannot be written is reported once; every
+// reference to it gets the placeholder, and the run fails.
+TEST(PicturesEndToEnd, AStoredPictureNotWrittenIsReportedOnce) {
+    for (const std::string& config : {kHtml, kLaTeX, kClean}) {
+        SCOPED_TRACE(config);
+        Converted r("parentinvguid-noclx.doc", "many.doc", {"--dir", "missing"}, config);
+        EXPECT_EQ(r.result.status, 255);
+        EXPECT_TRUE(r.files.empty());
+        EXPECT_EQ(count(r.result.err, "Cannot open missing/many0.png for writing:No such file or directory\n"), 1u);
+        EXPECT_EQ(count(r.result.err, "Cannot open"), 1u);
+        EXPECT_EQ(count(r.result.err, "Strange No Graphic Data"), 0u);
+        EXPECT_EQ(count(r.result.out, "StrangeNoGraphicData"), 1358u);
+        EXPECT_EQ(count(r.result.out, "many0"), 0u);
+    }
+}
+
+// Drawn objects whose shapes name one BLIP store entry show one file, each
+// at the size of its own anchor. The four drawn objects of the document
+// share an entry; three anchors are given other sizes here.
+TEST(PicturesEndToEnd, DrawnObjectsSharingAStoreEntry) {
+    std::string bytes = oztest::readFile(kFixtures + "/FloatingPictures.doc");
+    auto anchor = [](uint32_t spid, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        std::string b;
+        for (uint32_t v : {spid, static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right),
+                           static_cast<uint32_t>(bottom)})
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+        return b;
+    };
+    struct Resize {
+        std::string from, to;
+    };
+    const Resize resized[] = {
+        {anchor(1028, 3420, 624, 4920, 1749), anchor(1028, 3420, 624, 6420, 1749)},  // twice as wide
+        {anchor(1030, 0, 0, 1500, 1125), anchor(1030, 0, 0, 1500, 2250)},            // twice as high
+        {anchor(1031, 0, 0, 1500, 1125), anchor(1031, 0, 0, 750, 750)},
+    };
+    for (const auto& a : resized) {
+        size_t at = bytes.find(a.from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes.find(a.from, at + 1), std::string::npos);
+        bytes.replace(at, a.to.size(), a.to);
+    }
+    oztest::TempDir folder;
+    const std::string& dir = folder.path();
+    std::ofstream(dir + "/float.doc", std::ios::binary) << bytes;
+    fs::create_directory(dir + "/out");
+    auto r = oztest::runOzrune({"--config", kHtml, "--dir", "out", "float.doc"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    // 15 inline PNG pictures and the EMF keep a file each; the drawn objects share the next one.
+    std::vector<std::string> drawn;
+    for (size_t at = r.out.find("<img "); at != std::string::npos; at = r.out.find("<img ", at + 1)) {
+        std::string img = r.out.substr(at, r.out.find('>', at) + 1 - at);
+        if (img.find("0x08 graphic") != std::string::npos) drawn.push_back(img);
+    }
+    const std::string file = "src=\"out/float15.png\">";
+    EXPECT_EQ(drawn, (std::vector<std::string>{
+                         "<img width=\"78\" height=\"58\" alt=\"0x08 graphic\" " + file,
+                         "<img width=\"156\" height=\"58\" alt=\"0x08 graphic\" " + file,
+                         "<img width=\"78\" height=\"117\" alt=\"0x08 graphic\" " + file,
+                         "<img width=\"39\" height=\"39\" alt=\"0x08 graphic\" " + file,
+                     }));
+    std::map<std::string, std::string> written = regularFiles(dir + "/out");
+    EXPECT_EQ(written.size(), 17u);
+    EXPECT_TRUE(written.count("float15.png"));
+    EXPECT_TRUE(written.count("float16.emf"));
+    EXPECT_FALSE(written.count("float17.png"));
+}
+
 // The old metafile of the feature sample: a BMP file and the same pixels as PNG.
 TEST(PicturesEndToEnd, OldMetafileBecomesBmpAndPng) {
     Magick::InitializeMagick(nullptr);
@@ -222,16 +331,6 @@ TEST(PicturesEndToEnd, HugeBitmapIsRefusedByTheLimits) {
     EXPECT_TRUE(fs::exists(dir + "/huge0.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/huge0.png"));
     EXPECT_EQ(count(r.err, "bitmap not converted to PNG"), 1u) << r.err;
-}
-
-// Regular files in `dir` (none when it is not a folder), by name.
-std::map<std::string, std::string> regularFiles(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) out[e.path().filename().string()] = oztest::readFile(e.path().string());
-    return out;
 }
 
 // What a set-up asks of the machine beyond running the program. A row
@@ -553,7 +652,7 @@ TEST(PicturesEndToEnd, NothingIsWrittenOutsideTheTargetDirectory) {
     }
     EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_TRUE(fs::is_empty(cwd));
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2 + 20);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2 + 17);
 }
 
 TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
@@ -563,7 +662,7 @@ TEST(PicturesEndToEnd, EveryPictureWithFewFileDescriptors) {
                           "--dir", dir, kFixtures + "/Bug50936_1.doc"},
                          dir);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 45);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 43);
     EXPECT_EQ(count(r.out, "src=\"StrangeNoGraphicData\""), 0u);
 }
 

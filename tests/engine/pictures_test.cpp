@@ -90,17 +90,18 @@ TEST_F(PictureCharacters, Word6InlinePictureFromTheMainStream) {
     oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     chp.fcPic_fcObj_lTagObj = -1;
     oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
+    // The same picture again: the file written for it.
     chp.fcPic_fcObj_lTagObj = 100;
     oz::outputInlinePicture(&ps, &ed, &chp, FORMAT_WORD6);
     EXPECT_EQ(cap.out(),
               "<img width=\"75\" height=\"37\" alt=\"0x01 graphic\" src=\"" + dir + "/w60.png\"><br>"
               "<img alt=\"0x01 graphic\" src=\"StrangeNoGraphicData\"><br>"
               "<img alt=\"0x01 graphic\" src=\"StrangeNoGraphicData\"><br>"
-              "<img width=\"75\" height=\"37\" alt=\"0x01 graphic\" src=\"" + dir + "/w61.png\"><br>");
+              "<img width=\"75\" height=\"37\" alt=\"0x01 graphic\" src=\"" + dir + "/w60.png\"><br>");
     // The walk reads on where it stood.
     EXPECT_EQ(ozStream_tell(ps.mainStream), 37u);
-    for (const char* f : {"/w60.bmp", "/w60.png", "/w61.bmp", "/w61.png"})
-        EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+    for (const char* f : {"/w60.bmp", "/w60.png"}) EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(PictureCharacters, DrawnObjects) {
