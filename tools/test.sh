@@ -10,25 +10,11 @@ jobs=$(nproc)
 # A test that this machine cannot run (a tool missing, a capability not
 # granted) is skipped with a message naming what is missing; ctest lists it
 # as not run, and this prints the messages from its log, each once, with the
-# first test that gave it and how many more did.
+# first test that gave it and how many more did (tools/skip_reasons.awk).
 skipped() {
   local log=$1/Testing/Temporary/LastTest.log
   [[ -f $log ]] || return 0
-  awk -v kind="$2" '
-    /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); sub(/  # GetParam.*/, "", test); next }
-    /: Skipped$/ { grab = 1; next }
-    grab && (/^$/ || /^\[  SKIPPED \]/) { grab = 0 }
-    grab {
-      if (!($0 in seen)) { order[++n] = $0; first[$0] = test }
-      seen[$0]++
-    }
-    END {
-      if (n) print "== " kind ": skipped, and why"
-      for (i = 1; i <= n; i++) {
-        m = order[i]; more = seen[m] - 1
-        print "  " first[m] (more ? " and " more " more" : "") ": " m
-      }
-    }' "$log" >&2
+  awk -v kind="$2" -f tools/skip_reasons.awk "$log" >&2
 }
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

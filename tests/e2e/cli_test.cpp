@@ -4,15 +4,18 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +240,37 @@ TEST(CommandLine, OutputBeyondTheFileSizeLimit) {
     EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_NE(r.err.find("cannot write the output: File too large\n"), std::string::npos) << r.err;
     EXPECT_EQ(std::filesystem::file_size(tmp.path() + "/out.html"), 200u);
+}
+
+// The runs the tests start begin with every signal at its default action and
+// none blocked, whatever the test program inherited: a SIGXFSZ that whoever
+// started the suite ignored or blocked would otherwise reach the program, the
+// shell commands above included, and let them pass without its own guard.
+TEST(TestRuns, StartWithDefaultSignals) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    sigset_t blocked, mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGXFSZ);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, &mask);
+    auto r = oztest::run({"/bin/grep", "-E", "^Sig(Blk|Ign):", "/proc/self/status"});
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGXFSZ, &before, nullptr);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Bit n - 1 stands for signal n. The C library keeps the real-time
+    // signals below SIGRTMIN for itself and starts a run with them ignored;
+    // no program may use them.
+    uint64_t reserved = 0;
+    for (int sig = 32; sig < SIGRTMIN; ++sig) reserved |= uint64_t{1} << (sig - 1);
+    std::stringstream lines(r.out);
+    std::string name, hex;
+    std::map<std::string, uint64_t> masks;
+    while (lines >> name >> hex) masks[name] = std::stoull(hex, nullptr, 16);
+    ASSERT_EQ(masks.size(), 2u) << r.out;
+    EXPECT_EQ(masks["SigBlk:"], 0u) << r.out;
+    EXPECT_EQ(masks["SigIgn:"] & ~reserved, 0u) << r.out;
 }
 
 // The document is opened once, and the file checked is the file read: a

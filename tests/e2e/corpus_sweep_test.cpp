@@ -99,6 +99,7 @@ size_t firstOutsideCells(const std::string& html) {
 class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
+    if (GetParam() == oztest::kNoDocuments) GTEST_SKIP() << oztest::missingCorpus();
     const std::string file = GetParam();
     const std::string path = std::string(OZ_CORPUS_DIR) + "/" + file;
     oztest::TempDir tmp;
@@ -133,8 +134,7 @@ TEST_P(CorpusSweep, ConvertsOrRefusesCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(corpusDocuments()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(oztest::orNoDocuments(corpusDocuments())),
                          [](const auto& info) { return testName(info.param); });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusSweep);
 
 }  // namespace

@@ -226,41 +226,49 @@ TEST(LaTeXCompile, PictureFilesUnderAnyName) {
     }
 }
 
+// Documents in the output charset `charset` compile, and the preamble chose
+// the input encoding that reads it: `encodingFile`, the inputenc file the log
+// must show, or none for UTF-8, LaTeX's own.
+void expectInputEncoding(const char* charset, const std::string& encodingFile) {
+    // word95err.doc: Russian text, whose multiplication and division signs
+    // the 8-bit input encodings read as mathematics.
+    for (const char* doc : {"test-fields.doc", "sample.doc", "word95err.doc"}) {
+        for (const std::string& config : {kLaTeX, kClean}) {
+            SCOPED_TRACE(std::string(doc) + " in " + charset + " with " + config);
+            Compiled c = convertAndCompile(doc, config, {"--charset", charset});
+            EXPECT_TRUE(c.ok) << c.why;
+            for (const char* def : {"latin9.def", "koi8-r.def", "ascii.def"}) {
+                bool loaded = c.log.find(def) != std::string::npos;
+                EXPECT_EQ(loaded, encodingFile == def) << def;
+            }
+        }
+    }
+}
+
 // One document in every output charset: it compiles, and the preamble chose
 // the input encoding that reads that charset.
 TEST(LaTeXCompile, EachCharsetGetsItsInputEncoding) {
     REQUIRE_PDFLATEX();
     struct Case {
         const char* charset;
-        const char* encodingFile;  // the inputenc file the log must show; none for UTF-8, LaTeX's own
+        const char* encodingFile;
     };
     const Case cases[] = {
         {"utf-8", ""},
         {"UTF-8", ""},
         {"iso-8859-15", "latin9.def"},
-        {"koi8-r", "koi8-r.def"},
         {"tis-620", "ascii.def"},  // no Thai in standard LaTeX: bytes above ASCII print as "?"
     };
-    // Without TeX Live's Cyrillic support koi8-r falls back like tis-620.
-    const std::string kpsewhich = findProgram("kpsewhich");
-    const bool haveCyrillic = !kpsewhich.empty() && oztest::run({kpsewhich, "koi8-r.def"}).status == 0;
-    // word95err.doc: Russian text, whose multiplication and division signs
-    // the 8-bit input encodings read as mathematics.
-    for (const char* doc : {"test-fields.doc", "sample.doc", "word95err.doc"}) {
-        for (const auto& k : cases) {
-            for (const std::string& config : {kLaTeX, kClean}) {
-                SCOPED_TRACE(std::string(doc) + " in " + k.charset + " with " + config);
-                Compiled c = convertAndCompile(doc, config, {"--charset", k.charset});
-                EXPECT_TRUE(c.ok) << c.why;
-                std::string want = k.encodingFile;
-                if (want == "koi8-r.def" && !haveCyrillic) want = "ascii.def";
-                for (const char* def : {"latin9.def", "koi8-r.def", "ascii.def"}) {
-                    bool loaded = c.log.find(def) != std::string::npos;
-                    EXPECT_EQ(loaded, want == def) << def;
-                }
-            }
-        }
-    }
+    for (const auto& k : cases) expectInputEncoding(k.charset, k.encodingFile);
+}
+
+// KOI8-R needs TeX Live's Cyrillic support. Without it the preamble falls
+// back to ASCII, which is no check of KOI8-R: the test is skipped instead,
+// naming what to install.
+TEST(LaTeXCompile, Koi8rGetsItsInputEncoding) {
+    REQUIRE_PDFLATEX();
+    if (auto missing = oztest::missingCyrillicLaTeX(); !missing.empty()) GTEST_SKIP() << missing;
+    expectInputEncoding("koi8-r", "koi8-r.def");
 }
 
 // Links are \href commands with their addresses escaped; links within the

@@ -206,10 +206,12 @@ namespace {
 using oztest::findProgram;
 using oztest::testName;
 
+std::string referenceHtml() { return std::string(OZ_CORPUS_DIR) + "/reference/html/"; }
+
 // The corpus documents LibreOffice reads with tables (its HTML has one).
 std::vector<std::string> documentsWithTables() {
     std::vector<std::string> out;
-    const std::string ref = std::string(OZ_CORPUS_DIR) + "/reference/html/";
+    const std::string ref = referenceHtml();
     for (const std::string& doc : oztest::corpusDocuments()) {
         std::string name = doc.substr(doc.rfind('/') + 1);  // generated/ documents too
         std::string html = oztest::readFile(ref + name.substr(0, name.size() - 4) + ".html");
@@ -223,6 +225,11 @@ class TablesInLaTeX : public ::testing::TestWithParam<std::string> {};
 }  // namespace
 
 TEST_P(TablesInLaTeX, Compiles) {
+    if (GetParam() == oztest::kNoDocuments) {
+        std::string missing = oztest::missingCorpus();
+        if (missing.empty()) missing = "no document with a table in the reference HTML at " + referenceHtml();
+        GTEST_SKIP() << missing;
+    }
     if (auto missing = oztest::missingPdflatex(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string pdflatex = findProgram("pdflatex");
     for (const char* config : {"ozLaTeX.xml", "ozCleanLaTeX.xml"}) {
@@ -247,6 +254,5 @@ TEST_P(TablesInLaTeX, Compiles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, TablesInLaTeX, ::testing::ValuesIn(documentsWithTables()),
+INSTANTIATE_TEST_SUITE_P(Corpus, TablesInLaTeX, ::testing::ValuesIn(oztest::orNoDocuments(documentsWithTables())),
                          [](const auto& info) { return testName(info.param); });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TablesInLaTeX);

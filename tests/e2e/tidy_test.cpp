@@ -23,6 +23,7 @@ using oztest::testName;
 class CorpusTidy : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusTidy, HtmlHasNoErrors) {
+    if (GetParam() == oztest::kNoDocuments) GTEST_SKIP() << oztest::missingCorpus();
     if (auto missing = oztest::missingTidy(); !missing.empty()) GTEST_SKIP() << missing;
     const std::string tidy = oztest::findProgram("tidy");
     const std::string file = GetParam();
@@ -44,8 +45,7 @@ TEST_P(CorpusTidy, HtmlHasNoErrors) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTidy, ::testing::ValuesIn(corpusDocuments()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTidy, ::testing::ValuesIn(oztest::orNoDocuments(corpusDocuments())),
                          [](const auto& info) { return testName(info.param); });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTidy);
 
 }  // namespace

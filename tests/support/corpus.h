@@ -29,6 +29,25 @@ inline std::vector<std::string> corpusDocuments() {
     return out;
 }
 
+// What is missing of the corpus, for a skip line; "" when it has documents.
+inline std::string missingCorpus() {
+    const std::string dir = OZ_CORPUS_DIR;
+    if (DIR* d = opendir(dir.c_str())) closedir(d);
+    else return "no corpus at " + dir;
+    if (corpusDocuments().empty()) return "no .doc files in the corpus at " + dir;
+    return "";
+}
+
+// The one parameter of a suite over corpus documents when there are none.
+// Its test skips, naming what is missing: a suite instantiated over nothing
+// makes no tests, and no result would show that it did not run.
+inline const std::string kNoDocuments = "no documents";
+
+inline std::vector<std::string> orNoDocuments(std::vector<std::string> files) {
+    if (files.empty()) files.push_back(kNoDocuments);
+    return files;
+}
+
 // A file name as a test name: every character but letters and digits
 // becomes '_'.
 inline std::string testName(const std::string& file) {

@@ -69,6 +69,14 @@ std::string missingPdflatex() {
     return "";
 }
 
+std::string missingCyrillicLaTeX() {
+    const std::string kpsewhich = findProgram("kpsewhich");
+    if (kpsewhich.empty()) return std::string("kpsewhich is not installed") + kInstall;
+    if (run({kpsewhich, "koi8-r.def"}, "", 60).status != 0)
+        return std::string("koi8-r.def is missing: texlive-lang-cyrillic is not installed") + kInstall;
+    return "";
+}
+
 std::string missingPdftotext() { return missingTool("pdftotext", "-v"); }
 
 std::string missingTidy() { return missingTool("tidy", "-v"); }

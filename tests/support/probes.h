@@ -13,6 +13,8 @@ namespace oztest {
 std::string missingStrace();
 // pdflatex with a LaTeX of 2020 or later, which makes a PDF of a minimal document.
 std::string missingPdflatex();
+// TeX Live's KOI8-R input encoding, koi8-r.def, where pdflatex looks for it.
+std::string missingCyrillicLaTeX();
 // pdftotext, which reads a PDF's text back.
 std::string missingPdftotext();
 // HTML Tidy.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,35 +26,55 @@ namespace oztest {
 namespace {
 
 // `target` null: standard output is captured.
+//
+// The run starts with every signal at its default action and none blocked,
+// whatever this process inherited. A signal ignored or blocked here (by a
+// shell's `trap '' XFSZ`, a CI runner, Python's os.system) would pass through
+// exec to the program, and through a shell command to what it starts, and
+// hide whether the program sets up its own signals: without its own SIGXFSZ
+// guard a write past the file-size limit must kill it here as it would a
+// user's run.
 RunResult runWith(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSeconds,
                   const OutputTarget* target) {
     RunResult r;
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!target) {
-            dup2(outPipe[1], 1);
-        } else if (target->closed) {
-            close(1);
-        } else {
-            int fd = open(target->path.c_str(), O_WRONLY);
-            if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
-            if (fd != 1) close(fd);
-        }
-        dup2(errPipe[1], 2);
-        close(outPipe[0]); close(outPipe[1]); close(errPipe[0]); close(errPipe[1]);
-        int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, 0);
-        // Not left open beside it: it may have taken the number of a
-        // descriptor the run must find closed.
-        if (devnull > 0) close(devnull);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+    if (pipe(outPipe) != 0) return r;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]); close(outPipe[1]);
+        return r;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!target) posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    else if (target->closed) posix_spawn_file_actions_addclose(&actions, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, target->path.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    // Opened at descriptor 0 itself (closed first, the lowest number), so no
+    // other number is taken on the way: one the run must find closed stays so.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        // What a shell says of a command it cannot run.
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        r.status = 127;
+        r.err = "cannot start " + argv[0] + ": " + std::strerror(failed) + "\n";
+        return r;
     }
     close(outPipe[1]);
     close(errPipe[1]);

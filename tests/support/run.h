@@ -14,8 +14,10 @@ struct RunResult {
     long peakKiB = -1;      // the run's peak resident memory in KiB, -1 when unknown
 };
 
-// Runs `argv[0]` with the arguments, in `cwd` when given; waits at most
-// `timeoutSeconds` before killing it (status then 128 + SIGKILL).
+// Runs `argv[0]` with the arguments, in `cwd` when given, with every signal
+// at its default action and none blocked whatever the tests inherited; waits
+// at most `timeoutSeconds` before killing it (status then 128 + SIGKILL).
+// Status 127, and a line in `err`, when it cannot be started.
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd = "", int timeoutSeconds = 120);
 
 // Runs the Ozrune binary built with the tests.
