@@ -599,16 +599,19 @@ TEST(PicturesEndToEnd, PictureFilesThatCannotBeWritten) {
         }
         // Every picture is in the output: a reference to a file left, or the placeholder.
         const std::string& html = r.out;
+        // A picture the document shows in several places is one file.
         size_t references = 0;
+        std::set<std::string> referenced;
         for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1)) {
             std::string src = html.substr(at + 5, html.find('"', at + 5) - at - 5);
             if (src == "StrangeNoGraphicData") continue;
             ++references;
             EXPECT_EQ(src.rfind("out/", 0), 0u) << src;
             EXPECT_TRUE(names.count(src.substr(4))) << src;
+            referenced.insert(src.substr(4));
         }
         EXPECT_EQ(references + count(html, "src=\"StrangeNoGraphicData\""), pictures[c.doc]);
-        EXPECT_EQ(references, names.size());
+        EXPECT_EQ(referenced, names);
         if (c.pipe) {
             EXPECT_TRUE(fs::is_fifo(top + "/" + c.pipe));
         }
