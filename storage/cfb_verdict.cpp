@@ -80,7 +80,10 @@ struct RootEntry {
     uint32_t size = 0;
 
     explicit RootEntry(std::span<const uint8_t> p)
-        : nameLength(oz::u16At(p, 0x40)), type(p[0x42]), start(oz::u32At(p, 0x74)), size(oz::u32At(p, 0x78)) {}
+        : nameLength(oz::u16At(p, 0x40)),
+          type(oz::ByteCursor(p).window(0x42, 1).u8()),
+          start(oz::u32At(p, 0x74)),
+          size(oz::u32At(p, 0x78)) {}
 };
 
 // The main reader (read_bb, then read_pps up to the directory's first block).
