@@ -146,20 +146,31 @@ int convertDocument(const RunOptions& opts) {
     // descriptor; its bytes outlive everything that reads them.
     int fd = openDocument(opts.fileName);
     if (fd < 0) return -1;
-    // Its first bytes tell whether it can be a document at all: one that
-    // cannot (an empty file, text, an image, gigabytes of zeros) is refused
-    // before anything in proportion to its size is read or held.
+    // Its first bytes and its size tell whether it can be a document at all:
+    // one that cannot (an empty file, text, an image, a compound-file header
+    // no reader opens, gigabytes of zeros) is refused before anything in
+    // proportion to its size is read or held.
     std::vector<uint8_t> document;
     std::string readError;
-    bool read = readOpenFileStart(fd, opts.fileName, kDocumentStartLength, document, readError);
-    if (read && !startsLikeDocument(document)) {
-        close(fd);
-        fprintf(stderr, "%s is not a Word document: %s\n", opts.fileName,
-                document.empty() ? "the file is empty" : "it is neither an OLE2 compound file nor a Word 2 file");
-        reportStartupError();
-        return -1;
+    uint64_t size = 0;
+    bool read = openFileSize(fd, opts.fileName, size, readError) &&
+                readOpenFileStart(fd, opts.fileName, kDocumentStartLength, document, readError);
+    if (read) {
+        // A piece that cannot be read judges nothing: the whole read that
+        // follows reports the failure.
+        auto readPiece = [&](uint64_t offset, size_t n, std::vector<uint8_t>& out) {
+            std::string ignored;
+            return readOpenFileAt(fd, opts.fileName, offset, n, out, ignored);
+        };
+        std::string why = refusalFromStart(document, size, readPiece);
+        if (!why.empty()) {
+            close(fd);
+            fprintf(stderr, "%s is not a Word document: %s\n", opts.fileName, why.c_str());
+            reportStartupError();
+            return -1;
+        }
+        read = readOpenFile(fd, opts.fileName, document, readError);
     }
-    if (read) read = readOpenFile(fd, opts.fileName, document, readError);
     close(fd);
     if (!read) {
         fprintf(stderr, "%s\n", readError.c_str());

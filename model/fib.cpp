@@ -71,6 +71,19 @@ uint16_t readOldHead(FIB* fib, oz::ByteCursor& cur) {
 
 const oz::FIBPairRef& oz::fibPair(size_t k) { return pairTable()[k < ozFIBPairCount ? k : 0]; }
 
+size_t oz::fibLength(uint16_t wIdent, uint16_t nFib) {
+    FIB fib;
+    fib.wIdent = wIdent;
+    fib.nFib = nFib;
+    switch (ozQuerySupported(&fib, nullptr) & ~FORMAT_ENCRYPTED) {
+        case FORMAT_WORD2: return kFib2Size;
+        case FORMAT_WORD5:
+        case FORMAT_WORD6:
+        case FORMAT_WORD7: return kFib6Size;
+        default: return kFib97Size;
+    }
+}
+
 void ozInitFIB(FIB* fib) {
     oz::FIBWord2Tail tail = fib->word2Tail;
     *fib = FIB{};

@@ -139,6 +139,12 @@ struct FIBPairRef {
 const FIBPairRef& fibPair(size_t k);
 }  // namespace oz
 
+namespace oz {
+// The bytes ozGetFIB reads as the FIB of a main stream that starts with
+// `wIdent` and `nFib`: the length of the layout their version uses.
+size_t fibLength(uint16_t wIdent, uint16_t nFib);
+}  // namespace oz
+
 void ozInitFIB(FIB* fib);
 // Reads the FIB at offset 0 of the main stream in the layout its version uses.
 void ozGetFIB(FIB* fib, ozStream* mainStream);

@@ -23,6 +23,7 @@
 #include "model/stylesheet.h"
 #include "model/sttbf.h"
 #include "model/table.h"
+#include "storage/cfb.h"
 #include "storage/docstorage.h"
 #include "storage/support.h"
 
@@ -145,11 +146,19 @@ int ozHandleDocument(ozParseState* ps, int tag);
 // parse state; `fileName`, when set, names the document in messages.
 int ozInitParser(ozParseState* ps, std::span<const uint8_t> bytes);
 namespace oz {
+// How much of a file is read to judge it before the rest: a compound file's
+// header.
+inline constexpr size_t kDocumentStartLength = 512;
 // What a file must start with for ozInitParser to have a chance: a compound
-// file's signature or a plain Word 2 file's wIdent. The first
-// kDocumentStartLength bytes of a file (all of it when shorter) decide.
-inline constexpr size_t kDocumentStartLength = 8;
+// file's signature or a plain Word 2 file's wIdent.
 bool startsLikeDocument(std::span<const uint8_t> start);
+// Why a file of `fileSize` bytes that starts with `start` (its first
+// kDocumentStartLength bytes, all of it when shorter) cannot be a document,
+// or empty when it may be one: it does not start like one, its compound-file
+// header is one that neither compound-file reader opens, or it is a plain
+// Word 2 file too short to hold its FIB. `readPiece` is asked at most once,
+// for a fixed-size piece of a compound file (its directory's first entry).
+std::string refusalFromStart(std::span<const uint8_t> start, uint64_t fileSize, const CfbReadPiece& readPiece);
 }  // namespace oz
 void ozSetPassword(const char* password, ozParseState* ps);
 const char* ozReason(int index);

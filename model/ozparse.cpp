@@ -49,13 +49,40 @@ int ozOpenPreOLE(oz::DocumentStorage& storage, std::span<const uint8_t> bytes, o
 
 namespace oz {
 
-static_assert(kDocumentStartLength >= sizeof kCompoundSignature && kDocumentStartLength >= sizeof kWord2Ident);
+static_assert(kDocumentStartLength >= BB_BLOCK_SIZE);
+
+namespace {
+
+bool startsLikeCompoundFile(std::span<const uint8_t> start) {
+    return start.size() >= sizeof kCompoundSignature &&
+           std::memcmp(start.data(), kCompoundSignature, sizeof kCompoundSignature) == 0;
+}
+
+// A plain Word 2 file is its FIB followed by the text the FIB places: one
+// too short to hold the FIB its nFib calls for (or even wIdent and nFib) has
+// no text to place, and opening it would give an empty page.
+std::string word2Refusal(std::span<const uint8_t> start, uint64_t fileSize) {
+    constexpr uint64_t kIdentAndVersion = 4;
+    if (fileSize >= kIdentAndVersion) {
+        if (start.size() < kIdentAndVersion) return {};
+        uint16_t nFib = static_cast<uint16_t>(start[2] | start[3] << 8);
+        if (fileSize >= fibLength(kWord2Ident, nFib)) return {};
+    }
+    return "it is too short to hold a Word 2 FIB (" + std::to_string(fileSize) + " bytes)";
+}
+
+}  // namespace
 
 bool startsLikeDocument(std::span<const uint8_t> start) {
-    if (start.size() >= sizeof kCompoundSignature &&
-        std::memcmp(start.data(), kCompoundSignature, sizeof kCompoundSignature) == 0)
-        return true;
+    if (startsLikeCompoundFile(start)) return true;
     return start.size() >= 2 && (start[0] | start[1] << 8) == kWord2Ident;
+}
+
+std::string refusalFromStart(std::span<const uint8_t> start, uint64_t fileSize, const CfbReadPiece& readPiece) {
+    if (start.empty()) return "the file is empty";
+    if (!startsLikeDocument(start)) return "it is neither an OLE2 compound file nor a Word 2 file";
+    if (startsLikeCompoundFile(start)) return compoundHeaderRefusal(start, fileSize, readPiece);
+    return word2Refusal(start, fileSize);
 }
 
 }  // namespace oz

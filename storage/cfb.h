@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -294,6 +295,25 @@ void dump_allocation(Cfb* fs, FILE* out = stderr);
 void characterise_block(Cfb* fs, BLP blk, std::string* text);
 void dump_tree(const std::vector<std::unique_ptr<PPS>>& list, int indent, FILE* out = stderr);
 void cfb_dump(const uint8_t* bytes, size_t length, FILE* out = stderr);
+
+// ---------------------------------------------------------------------------
+// Judging a compound file from its header, before it is read
+
+// Reads up to `n` bytes of the file at `offset` into `out` (fewer where the
+// file ends); false when the file cannot be read.
+using CfbReadPiece = std::function<bool(uint64_t offset, size_t n, std::vector<uint8_t>& out)>;
+
+namespace oz {
+// Why neither reader (the main one nor the fallback) can open a compound file
+// of `fileSize` bytes whose first bytes, signature included, are `header`
+// (BB_BLOCK_SIZE of them, all of the file when it is shorter); empty when
+// one of them may (the file may still be refused once it is read). Judged
+// from the header, the size and at most one read through `readPiece`, of
+// the directory's first entry: never in proportion to the file's size. A
+// header shorter than the size calls for, or a read that fails, judges
+// nothing.
+std::string compoundHeaderRefusal(std::span<const uint8_t> header, uint64_t fileSize, const CfbReadPiece& readPiece);
+}  // namespace oz
 
 // ---------------------------------------------------------------------------
 // Fallback reader: reads header, depot and directory plainly and extracts

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -86,11 +87,17 @@ bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::st
 }
 
 bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>& bytes, std::string& error) {
+    return readOpenFileAt(fd, path, 0, n, bytes, error);
+}
+
+bool readOpenFileAt(int fd, const char* path, uint64_t offset, size_t n, std::vector<uint8_t>& bytes,
+                    std::string& error) {
     bytes.assign(n, 0);
     error.clear();
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(got));
+        if (offset + got > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) break;
+        ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(offset + got));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
             int err = errno;
@@ -102,6 +109,17 @@ bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>&
         got += static_cast<size_t>(r);
     }
     bytes.resize(got);
+    return true;
+}
+
+bool openFileSize(int fd, const char* path, uint64_t& size, std::string& error) {
+    error.clear();
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = failure("read", path ? path : "", errno);
+        return false;
+    }
+    size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     return true;
 }
 

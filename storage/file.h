@@ -21,5 +21,11 @@ bool readOpenFile(int fd, const char* path, std::vector<uint8_t>& bytes, std::st
 // the file is shorter) without moving its offset, so that a later read still
 // starts at the beginning. False, with `error` as above, when it cannot be read.
 bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>& bytes, std::string& error);
+// The same for the `n` bytes at `offset` (none when the file ends before it).
+bool readOpenFileAt(int fd, const char* path, uint64_t offset, size_t n, std::vector<uint8_t>& bytes,
+                    std::string& error);
+// The size of the file open as `fd`, as fstat gives it. False, with `error`
+// as above, when it cannot be had.
+bool openFileSize(int fd, const char* path, uint64_t& size, std::string& error);
 
 }  // namespace oz

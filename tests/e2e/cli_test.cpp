@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -153,7 +154,7 @@ TEST(CommandLine, FailuresEndInAFailureStatus) {
 
 // Makes `path` a sparse file of `size` bytes: empty when it was made, else
 // why it could not be.
-std::string makeSparseFile(const std::string& path, off_t size) {
+std::string makeSparseFile(const std::string& path, off_t size, const std::vector<uint8_t>& head = {}) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         limit.rlim_cur < static_cast<rlim_t>(size))
@@ -162,18 +163,21 @@ std::string makeSparseFile(const std::string& path, off_t size) {
     if (fd < 0) return "cannot create " + path + ": " + strerror(errno);
     std::string why;
     struct stat st {};
-    if (ftruncate(fd, size) != 0) why = "cannot extend " + path + ": " + strerror(errno);
+    if (!head.empty() && write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()))
+        why = "cannot write " + path + ": " + strerror(errno);
+    else if (ftruncate(fd, size) != 0) why = "cannot extend " + path + ": " + strerror(errno);
     else if (fstat(fd, &st) != 0 || st.st_blocks > 2048) why = "the temporary folder keeps no sparse files";
     close(fd);
     return why;
 }
 
-// A file that cannot be a Word document is refused from its first bytes: a
-// line naming it and saying why, the start-up report, status 255 and no
-// output, and nothing read or held in proportion to its size, so that a
-// 2 GiB sparse file is turned away as cheaply as an empty one. A compound
-// file that only lacks the Word stream is opened as before and keeps its
-// own reason.
+// A file that cannot be a Word document is refused from its first bytes,
+// its size and at most its compound-file directory's first entry: a line
+// naming it and saying why, the start-up report, status 255 and no output,
+// quickly and with nothing read or held in proportion to its size, so that
+// 2 GiB of zeros are turned away as cheaply as an empty file, after a
+// compound-file signature too. A compound file that only lacks the Word
+// stream is opened as before and keeps its own reason.
 TEST(CommandLine, InputThatIsNotAWordDocument) {
     oztest::TempDir tmp;
     const std::string& dir = tmp.path();
@@ -190,32 +194,54 @@ TEST(CommandLine, InputThatIsNotAWordDocument) {
     const std::string empty = write("empty.doc", {});
     const std::string text = write("letter.doc", {letter.begin(), letter.end()});
     const std::string book = write("book.doc", cfbtest::build({{"Workbook", std::vector<uint8_t>(4096, 0x09)}}).bytes);
+    const std::string wIdent = write("wident.doc", {0xDB, 0xA5});
+    const std::vector<uint8_t> word2 = oztest::readBytes(kFixtures + "/word2.doc");
+    const std::string cutWord2 = write("word2-200.doc", {word2.begin(), word2.begin() + 200});
+    std::vector<uint8_t> bigFat = oztest::readBytes(kFixtures + "/simple.doc");
+    bigFat[0x2C] = 100;  // depot blocks, in a file of 37
+    const std::string fat = write("fat.doc", bigFat);
     constexpr off_t kSparseSize = off_t{2} << 30;
     const std::string sparse = dir + "/sparse.doc";
     const std::string sparseMissing = makeSparseFile(sparse, kSparseSize);
+    const std::string zeros = dir + "/zeros.doc";
+    const std::string zerosMissing =
+        makeSparseFile(zeros, kSparseSize, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
     // Far above what a refusal needs, sanitizers included, and far below
     // what reading the sparse file would take.
     constexpr long kPeakCeilingKiB = 128 * 1024;
     static_assert(kSparseSize / 1024 >= 16 * kPeakCeilingKiB);
+    // Far above what a refusal takes, and below what reading 2 GiB takes.
+    constexpr double kSecondsCeiling = 10;
 
     const std::string notWord = " is not a Word document: ";
     const std::string neither = "it is neither an OLE2 compound file nor a Word 2 file\n";
     struct Case {
         const char* name;
         std::string path;
-        std::string reason;  // the line before the start-up report
+        std::string reason;   // the line before the start-up report
+        std::string missing;  // why the file could not be made
     };
     const Case cases[] = {
-        {"an empty file", empty, empty + notWord + "the file is empty\n"},
-        {"a few bytes of text", text, text + notWord + neither},
-        {"a compound file without a WordDocument stream", book, "Not a word document\n"},
-        // Last: it is skipped where the file cannot be made.
-        {"a large sparse file", sparse, sparse + notWord + neither},
+        {"an empty file", empty, empty + notWord + "the file is empty\n", ""},
+        {"a few bytes of text", text, text + notWord + neither, ""},
+        {"a compound file without a WordDocument stream", book, "Not a word document\n", ""},
+        {"a Word 2 file that is only its wIdent", wIdent,
+         wIdent + notWord + "it is too short to hold a Word 2 FIB (2 bytes)\n", ""},
+        {"a Word 2 document cut to 200 bytes", cutWord2,
+         cutWord2 + notWord + "it is too short to hold a Word 2 FIB (200 bytes)\n", ""},
+        {"a compound-file header whose FAT the file cannot hold", fat,
+         fat + notWord + "its compound-file header lists a FAT the file cannot hold\n", ""},
+        // Last: they are skipped where the file cannot be made.
+        {"a large sparse file", sparse, sparse + notWord + neither, sparseMissing},
+        {"the compound-file signature and 2 GiB of zeros", zeros,
+         zeros + notWord + "its compound-file header lists no FAT\n", zerosMissing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.path == sparse && !sparseMissing.empty()) GTEST_SKIP() << "no sparse file: " << sparseMissing;
+        if (!c.missing.empty()) GTEST_SKIP() << "no sparse file: " << c.missing;
+        auto began = std::chrono::steady_clock::now();
         auto r = oztest::runOzruneBounded({"--config", kHtml, c.path}, dir);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(r.status, 255) << r.err;
         EXPECT_EQ(r.out, "");
         size_t reason = r.err.find(c.reason);
@@ -226,6 +252,7 @@ TEST(CommandLine, InputThatIsNotAWordDocument) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         EXPECT_GT(r.peakKiB, 0);
         EXPECT_LT(r.peakKiB, kPeakCeilingKiB);
+        EXPECT_LT(took.count(), kSecondsCeiling);
     }
 }
 

@@ -134,9 +134,10 @@ TEST(Verdict, RefusalsSayWhy) {
     }
 }
 
-// The check the command line makes on a file's first bytes turns away only
-// what opening would refuse anyway: whatever it lets through is opened as
-// before, and whatever it refuses gets the verdict -1 from opening too.
+// The first part of the check the command line makes, on a file's first
+// bytes, turns away only what opening would refuse anyway: whatever it lets
+// through is opened as before, and whatever it refuses gets the verdict -1
+// from opening too. (The header and the size decide the rest: header_verdict_test.cpp.)
 TEST(Verdict, FirstBytesRefuseOnlyWhatOpeningRefuses) {
     const std::vector<uint8_t> signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     const std::vector<uint8_t> simple = oztest::readBytes(fixture("simple.doc"));
