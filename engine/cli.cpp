@@ -144,7 +144,8 @@ int convertBytes(std::span<const uint8_t> document, const RunOptions& opts) {
 int convertDocument(const RunOptions& opts) {
     // The document is opened once, checked and read through that one
     // descriptor; its bytes outlive everything that reads them.
-    int fd = openDocument(opts.fileName);
+    uint64_t size = 0;
+    int fd = openDocument(opts.fileName, size);
     if (fd < 0) return -1;
     // Its first bytes and its size tell whether it can be a document at all:
     // one that cannot (an empty file, text, an image, a compound-file header
@@ -152,9 +153,7 @@ int convertDocument(const RunOptions& opts) {
     // proportion to its size is read or held.
     std::vector<uint8_t> document;
     std::string readError;
-    uint64_t size = 0;
-    bool read = openFileSize(fd, opts.fileName, size, readError) &&
-                readOpenFileStart(fd, opts.fileName, kDocumentStartLength, document, readError);
+    bool read = readOpenFileStart(fd, opts.fileName, kDocumentStartLength, document, readError);
     if (read) {
         // A piece that cannot be read judges nothing: the whole read that
         // follows reports the failure.

@@ -20,7 +20,7 @@ bool standardDescriptorsOpen() {
     return true;
 }
 
-int openDocument(const char* name) {
+int openDocument(const char* name, uint64_t& size) {
     // Not blocking: opening a named pipe would otherwise wait for a writer.
     int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -38,7 +38,10 @@ int openDocument(const char* name) {
         fprintf(stderr, "Failed to open %s: it is not a regular file\n", name);
         ok = false;
     }
-    if (ok) return fd;
+    if (ok) {
+        size = static_cast<uint64_t>(st.st_size);
+        return fd;
+    }
     close(fd);
     return -1;
 }

@@ -1,6 +1,7 @@
 // What the command line checks and takes care of before a conversion starts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace oz {
@@ -12,9 +13,10 @@ namespace oz {
 bool standardDescriptorsOpen();
 
 // Opens the document `name` for reading: its descriptor when it is a regular
-// file, else -1 after the reason is reported ("Failed to open ...", "... is a
-// directory", "... is not a regular file"). The file checked is the file read.
-int openDocument(const char* name);
+// file (and its size in `size`), else -1 after the reason is reported
+// ("Failed to open ...", "... is a directory", "... is not a regular file").
+// The file checked is the file read.
+int openDocument(const char* name, uint64_t& size);
 
 // A secret given on the command line (a password): the argument itself is
 // cleared at once, so that it does not stay readable in the process's

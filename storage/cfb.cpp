@@ -120,10 +120,19 @@ BBBlkAttr bb_blk_attr_new(BLP blk) {
     return a;
 }
 
-uint64_t cfb_file_blocks(const Cfb* fs) {
-    if (!fs || fs->length <= BB_BLOCK_SIZE) return 0;
-    return (fs->length - BB_BLOCK_SIZE + BB_BLOCK_SIZE - 1) / BB_BLOCK_SIZE;
+uint64_t oz::cfbFileBlocks(uint64_t length) {
+    if (length <= BB_BLOCK_SIZE) return 0;
+    return (length - BB_BLOCK_SIZE + BB_BLOCK_SIZE - 1) / BB_BLOCK_SIZE;
 }
+
+uint64_t oz::cfbLinkCount(uint64_t length, uint32_t numxbbd) {
+    uint64_t links = length / BB_BLOCK_SIZE;
+    links = links > 1 ? links - 1 : 0;
+    const uint64_t headerLinks = static_cast<uint64_t>(kHeaderDepotSlots) * kLinksPerBlock;
+    return numxbbd == 0 ? std::min(links, headerLinks) : links;
+}
+
+uint64_t cfb_file_blocks(const Cfb* fs) { return fs ? oz::cfbFileBlocks(fs->length) : 0; }
 
 uint8_t* get_block_ptr(Cfb* fs, BLP b, bool forWrite) {
     cfb_return_val_if_fail(fs != nullptr, nullptr);
@@ -243,10 +252,8 @@ bool read_bb(Cfb* fs) {
         return false;
     }
 
-    uint64_t nlinks = fs->length / BB_BLOCK_SIZE;
-    nlinks = nlinks > 1 ? nlinks - 1 : 0;
+    const uint64_t nlinks = oz::cfbLinkCount(fs->length, numxbbd);
     const uint64_t headerLinks = static_cast<uint64_t>(kHeaderDepotSlots) * kLinksPerBlock;
-    if (numxbbd == 0) nlinks = std::min(nlinks, headerLinks);
     fs->bb.clear();
     fs->bb.reserve(static_cast<size_t>(nlinks));
 

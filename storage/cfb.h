@@ -162,6 +162,16 @@ struct Cfb {
 
 // Blocks that lie (at least partly) in the file after the header.
 uint64_t cfb_file_blocks(const Cfb* fs);
+namespace oz {
+// The same for a file of `length` bytes: what both readers check block
+// numbers against.
+uint64_t cfbFileBlocks(uint64_t length);
+// The links of the main reader's table for a file of `length` bytes: one per
+// whole block after the header, no more than the header's depot slots map
+// unless it lists `numxbbd` extension blocks. Every chain it follows stays
+// within them.
+uint64_t cfbLinkCount(uint64_t length, uint32_t numxbbd);
+}  // namespace oz
 
 // Opens the compound file in `bytes` for reading; the caller keeps the bytes
 // alive as long as the container. `name` is what messages call the file.

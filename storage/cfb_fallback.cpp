@@ -143,7 +143,7 @@ int decode(Reader& r, std::vector<pps_entry>& tree, uint32_t* rootIndex, uint16_
     if (c != 0xD0) return 9;
 
     r.fileLen = r.file.size();
-    r.fileBlocks = r.fileLen > BB_BLOCK_SIZE ? (r.fileLen - BB_BLOCK_SIZE + BB_BLOCK_SIZE - 1) / BB_BLOCK_SIZE : 0;
+    r.fileBlocks = oz::cfbFileBlocks(r.fileLen);
     r.block.assign(BB_BLOCK_SIZE, 0);
     if (!r.readAt(0, r.block.data(), BB_BLOCK_SIZE)) return 5;
     if (std::memcmp(r.block.data(), kCompoundSignature, sizeof kCompoundSignature) != 0) return 9;

@@ -50,24 +50,18 @@ constexpr uint64_t kHeaderLinks = static_cast<uint64_t>(kHeaderDepotSlots) * kLi
 struct Header {
     std::span<const uint8_t> bytes;
     uint64_t size = 0;
-    // Blocks that lie at least partly in the file after the header: what
-    // both readers check block numbers against.
-    uint64_t fileBlocks = 0;
-    // The main reader's link table: one link per whole block after the
-    // header, no more than the header's depot slots map unless it lists
-    // extension blocks. Every chain it follows stays within it.
-    uint64_t links = 0;
+    uint64_t fileBlocks = 0;  // what both readers check block numbers against
+    uint64_t links = 0;       // the main reader's link table
     uint32_t numbbd = 0, numxbbd = 0, xbbdStart = 0, dirStart = 0, sbdStart = 0;
 
     Header(std::span<const uint8_t> b, uint64_t fileSize) : bytes(b), size(fileSize) {
-        fileBlocks = size > BB_BLOCK_SIZE ? (size - 1) / BB_BLOCK_SIZE : 0;
-        links = size / BB_BLOCK_SIZE > 1 ? size / BB_BLOCK_SIZE - 1 : 0;
         numbbd = oz::u32At(bytes, kHeaderNumBbd);
         numxbbd = oz::u32At(bytes, kHeaderNumXbbd);
         xbbdStart = oz::u32At(bytes, kHeaderXbbdStart);
         dirStart = oz::u32At(bytes, kHeaderRootStart);
         sbdStart = oz::u32At(bytes, kHeaderSbdStart);
-        if (numxbbd == 0) links = std::min(links, kHeaderLinks);
+        fileBlocks = oz::cfbFileBlocks(size);
+        links = oz::cfbLinkCount(size, numxbbd);
     }
     BLP depotBlock(uint32_t k) const { return oz::u32At(bytes, kHeaderBbdList + 4 * static_cast<size_t>(k)); }
 };

@@ -112,15 +112,4 @@ bool readOpenFileAt(int fd, const char* path, uint64_t offset, size_t n, std::ve
     return true;
 }
 
-bool openFileSize(int fd, const char* path, uint64_t& size, std::string& error) {
-    error.clear();
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        error = failure("read", path ? path : "", errno);
-        return false;
-    }
-    size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    return true;
-}
-
 }  // namespace oz

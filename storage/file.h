@@ -24,8 +24,5 @@ bool readOpenFileStart(int fd, const char* path, size_t n, std::vector<uint8_t>&
 // The same for the `n` bytes at `offset` (none when the file ends before it).
 bool readOpenFileAt(int fd, const char* path, uint64_t offset, size_t n, std::vector<uint8_t>& bytes,
                     std::string& error);
-// The size of the file open as `fd`, as fstat gives it. False, with `error`
-// as above, when it cannot be had.
-bool openFileSize(int fd, const char* path, uint64_t& size, std::string& error);
 
 }  // namespace oz
